@@ -1,0 +1,7 @@
+#include "engine/Engine.h"
+
+int main() {
+    engine::Engine engine;
+    engine.RunFrames(1);
+    return 0;
+}

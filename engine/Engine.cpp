@@ -1,0 +1,363 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() {
+    previous_ = g_current;
+    g_current = this;
+    Time::Reset();
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+    scenes_.reset();  // scenes unload while the systems still exist
+    for (Running& r : sequences_)
+        if (r.handle) r.handle.destroy();
+    sequences_.clear();
+    systems_.clear();
+    g_current = previous_;
+}
+
+Engine& Engine::Get() {
+    if (!g_current) throw std::logic_error("No engine is running");
+    return *g_current;
+}
+Engine* Engine::Current() { return g_current; }
+
+void Engine::LogCallbackError(const Component& target, const char* what, const char* message) {
+    Log::Errorf("{} in {} of {} on '{}': {}", "Exception", what, target.TypeName(), target.gameObject().Path(), message);
+}
+
+// ---- frame loop ----
+
+void Engine::Frame(float dt) {
+    if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
+    if (!std::isfinite(Time::timeScale) || Time::timeScale < 0.0f) {
+        Log::Errorf("Time scale {} is not allowed; using 0", Time::timeScale);
+        Time::timeScale = 0.0f;
+    }
+    inFrame_ = true;
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = dt;
+    Time::unscaledTime += dt;
+    const float scaled = dt * Time::timeScale;
+    Time::deltaTime = scaled;
+    Time::time += scaled;
+
+    for (auto& s : systems_) s->Input();
+
+    fixedAccumulator_ += scaled;
+    int steps = 0;
+    const double fixed = std::max(1e-4f, Time::fixedDeltaTime);
+    while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxFixedStepsPerFrame) {
+        Time::deltaTime = static_cast<float>(fixed);
+        RunFixedUpdates();
+        for (auto& s : systems_) s->FixedStep(static_cast<float>(fixed));
+        fixedAccumulator_ -= fixed;
+        ++steps;
+    }
+    if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fixed);
+    Time::deltaTime = scaled;
+
+    RunStarts();
+    RunUpdates(false);
+    ResumeSequences();
+    for (auto& s : systems_) s->Animate(scaled);
+    RunUpdates(true);
+    for (auto& s : systems_) s->Render();
+    FinishDestroys();
+    scenes_->EndOfFrame();
+    inFrame_ = false;
+}
+
+void Engine::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) Frame(frameStep);
+}
+
+void Engine::RunSeconds(double gameSeconds) {
+    // Under time scale 0 game time does not move; cap the frames so this always returns.
+    const double start = Time::time;
+    const long long cap = static_cast<long long>(std::ceil(gameSeconds / frameStep)) * 4 + 4;
+    for (long long i = 0; i < cap && Time::time - start + 1e-9 < gameSeconds; ++i) Frame(frameStep);
+}
+
+// ---- behaviours ----
+
+void Engine::RegisterUpdate(Behaviour& b) {
+    if (b.updateSlot >= 0) return;
+    b.updateSlot = static_cast<int>(updates_.size());
+    updates_.push_back(&b);
+}
+
+void Engine::UnregisterUpdate(Behaviour& b) {
+    if (b.updateSlot < 0) return;
+    updates_[static_cast<size_t>(b.updateSlot)] = nullptr;
+    b.updateSlot = -1;
+    updatesDirty_ = true;
+}
+
+void Engine::QueueStart(Behaviour& b) { starts_.push_back(&b), b.startSlot = static_cast<int>(starts_.size()) - 1; }
+
+void Engine::DequeueStart(Behaviour& b) {
+    if (b.startSlot >= 0 && b.startSlot < static_cast<int>(starts_.size()) && starts_[static_cast<size_t>(b.startSlot)] == &b)
+        starts_[static_cast<size_t>(b.startSlot)] = nullptr;
+    b.startSlot = -1;
+}
+
+void Engine::RunStarts() {
+    // Start may enable more behaviours; they start in the next frame's pass.
+    std::vector<Behaviour*> batch;
+    batch.swap(starts_);
+    for (Behaviour* b : batch)
+        if (b) b->startSlot = -2;  // in this batch: removal goes through `batch` below
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Behaviour* b = batch[i];
+        if (!b || b->startSlot != -2) continue;
+        b->startSlot = -1;
+        if (b->started() || !b->isActiveAndEnabled() || b->pendingDestroy) continue;
+        b->MarkStarted();
+        Invoke(*b, "Start", [&] { b->Start(); });
+    }
+}
+
+void Engine::RunUpdates(bool late) {
+    const size_t n = updates_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = updates_[i];
+        if (!b || !b->started() || b->pendingDestroy) continue;
+        if (late)
+            Invoke(*b, "LateUpdate", [b] { b->LateUpdate(); });
+        else
+            Invoke(*b, "Update", [b] { b->Update(); });
+    }
+    if (updatesDirty_) Compact(updates_, false);
+}
+
+void Engine::RunFixedUpdates() {
+    const size_t n = updates_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = updates_[i];
+        if (!b || !b->started() || b->pendingDestroy) continue;
+        Invoke(*b, "FixedUpdate", [b] { b->FixedUpdate(); });
+    }
+    if (updatesDirty_) Compact(updates_, false);
+}
+
+void Engine::Compact(std::vector<Behaviour*>& list, bool) {
+    size_t out = 0;
+    for (Behaviour* b : list) {
+        if (!b) continue;
+        b->updateSlot = static_cast<int>(out);
+        list[out++] = b;
+    }
+    list.resize(out);
+    updatesDirty_ = false;
+}
+
+// ---- destruction ----
+
+void Engine::QueueDestroy(GameObject& o) {
+    if (o.pendingDestroy) return;
+    o.pendingDestroy = true;
+    for (const auto& c : o.components()) c->pendingDestroy = true;
+    destroyObjects_.emplace_back(o);
+}
+
+void Engine::QueueDestroy(Component& c) {
+    if (&c == &c.gameObject().transform()) {
+        Log::Errorf("Can't remove the Transform of '{}'; destroy the object instead", c.gameObject().Path());
+        return;
+    }
+    if (c.pendingDestroy) return;
+    c.pendingDestroy = true;
+    destroyComponents_.emplace_back(&c);
+}
+
+void Engine::DestroyNow(Component& c) {
+    GameObject& go = c.gameObject();
+    if (&c == &go.transform()) {
+        Log::Errorf("Can't remove the Transform of '{}'; destroy the object instead", go.Path());
+        return;
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (b->destroyed_) return;
+        b->destroyed_ = true;
+        UnregisterUpdate(*b);
+        DequeueStart(*b);
+        if (b->enableNotified_) {
+            b->enableNotified_ = false;
+            Invoke(*b, "OnDisable", [b] { b->OnDisable(); });
+        }
+        if (b->awoken_) Invoke(*b, "OnDestroy", [b] { b->OnDestroy(); });
+        b->StopAllSequences();
+    }
+    go.RemoveComponentNow(c);
+}
+
+void Engine::DestroyNow(GameObject& root) {
+    // Children first in the callbacks' eyes too: collect the branch, then notify, then free.
+    std::vector<Ref<GameObject>> branch;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        branch.emplace_back(o);
+        o->pendingDestroy = true;
+        for (Transform* t : o->transform().children()) stack.push_back(&t->gameObject());
+    }
+    for (auto& ref : branch) {
+        GameObject* o = ref.TryGet();
+        if (!o) continue;
+        std::vector<Ref<Component>> comps;
+        for (const auto& c : o->components()) comps.emplace_back(c.get());
+        for (auto& cr : comps) {
+            auto* b = dynamic_cast<Behaviour*>(cr.TryGet());
+            if (!b || b->destroyed_) continue;
+            b->destroyed_ = true;
+            UnregisterUpdate(*b);
+            DequeueStart(*b);
+            if (b->enableNotified_) {
+                b->enableNotified_ = false;
+                Invoke(*b, "OnDisable", [b] { b->OnDisable(); });
+            }
+        }
+    }
+    for (auto& ref : branch) {
+        GameObject* o = ref.TryGet();
+        if (!o) continue;
+        std::vector<Ref<Component>> comps;
+        for (const auto& c : o->components()) comps.emplace_back(c.get());
+        for (auto& cr : comps) {
+            auto* b = dynamic_cast<Behaviour*>(cr.TryGet());
+            if (b && b->awoken_) Invoke(*b, "OnDestroy", [b] { b->OnDestroy(); });
+            if (b) b->StopAllSequences();
+        }
+    }
+    // Free leaves before their parents; detach the branch from whatever it hangs under.
+    if (GameObject* r = branch.front().TryGet()) {
+        r->transform().DetachFromParentNoNotify();
+    }
+    for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
+        GameObject* o = it->TryGet();
+        if (!o) continue;
+        o->transform().DetachFromParentNoNotify();
+        o->scene().FreeObject(*o);
+    }
+}
+
+void Engine::FinishDestroys() {
+    // OnDestroy may destroy more; a few rounds settle it, and anything left waits a frame.
+    for (int round = 0; round < 8 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+        std::vector<Ref<Component>> comps;
+        comps.swap(destroyComponents_);
+        for (auto& c : comps)
+            if (auto* p = c.TryGet()) DestroyNow(*p);
+        std::vector<Ref<GameObject>> objs;
+        objs.swap(destroyObjects_);
+        for (auto& o : objs)
+            if (auto* p = o.TryGet()) DestroyNow(*p);
+    }
+}
+
+void Engine::NotifySceneUnloaded(Scene& scene) {
+    for (auto& s : systems_) s->SceneUnloaded(scene);
+}
+
+// ---- sequences ----
+
+SequenceHandle Engine::StartSequence(Behaviour& owner, Sequence sequence) {
+    Sequence::Handle h = sequence.Release();
+    if (!h) return std::make_shared<SequenceStatus>(SequenceStatus{true, true});
+    SequenceHandle status = h.promise().status;
+    if (!owner.gameObject().activeInHierarchy() || owner.pendingDestroy) {
+        Log::Errorf("Sequence couldn't be started because the game object '{}' is inactive or destroyed",
+                    owner.gameObject().Path());
+        h.destroy();
+        status->done = status->stopped = true;
+        return status;
+    }
+    StartChildSequence(owner, h);
+    return status;
+}
+
+void Engine::StartChildSequence(Behaviour& owner, Sequence::Handle h) {
+    h.promise().owner = Ref<Behaviour>(owner);
+    sequences_.push_back({h, &owner, owner.Life(), owner.SequenceEpoch()});
+    const size_t index = sequences_.size() - 1;
+    Running r = sequences_[index];
+    Resume(r);
+    if (!r.handle) sequences_[index].handle = nullptr;
+}
+
+void Engine::Resume(Running& r) {
+    auto& p = r.handle.promise();
+    p.wait = WaitKind::None;
+    p.keepWaiting = nullptr;
+    r.handle.resume();  // exceptions end up in unhandled_exception
+    if (r.handle.done()) {
+        p.status->done = true;
+        r.handle.destroy();
+        r.handle = nullptr;
+    }
+}
+
+void Engine::ResumeSequences() {
+    const size_t n = sequences_.size();
+    bool removed = false;
+    for (size_t i = 0; i < n; ++i) {
+        Running r = sequences_[i];
+        if (!r.handle) {
+            removed = true;
+            continue;
+        }
+        auto& p = r.handle.promise();
+        const bool ownerGone = !r.ownerLife->object || r.owner->SequenceEpoch() != r.epoch;
+        if (ownerGone || p.status->stopped) {
+            p.status->done = p.status->stopped = true;
+            r.handle.destroy();
+            sequences_[i].handle = nullptr;
+            removed = true;
+            continue;
+        }
+        if (Time::frameCount < p.resumeFrame) continue;
+        bool ready = false;
+        switch (p.wait) {
+            case WaitKind::None:
+            case WaitKind::Frames: ready = true; break;
+            case WaitKind::Scaled: ready = Time::time + 1e-7 >= p.until; break;
+            case WaitKind::Unscaled: ready = Time::unscaledTime + 1e-7 >= p.until; break;
+            case WaitKind::While:
+                try {
+                    ready = !p.keepWaiting || !p.keepWaiting();
+                } catch (const std::exception& e) {
+                    LogCallbackError(*r.owner, "a sequence's wait condition", e.what());
+                    p.status->done = p.status->stopped = true;
+                    r.handle.destroy();
+                    sequences_[i].handle = nullptr;
+                    removed = true;
+                    continue;
+                }
+                break;
+        }
+        if (!ready) continue;
+        Resume(r);
+        if (!r.handle) {
+            // `sequences_` may have grown (and moved) during the resume: index again.
+            sequences_[i].handle = nullptr;
+            removed = true;
+        }
+    }
+    if (removed)
+        sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const Running& r) { return !r.handle; }),
+                         sequences_.end());
+}
+
+}  // namespace engine

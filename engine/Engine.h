@@ -1,0 +1,129 @@
+#pragma once
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Sequence.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+// A service that joins the frame loop: physics, animation, audio, drawing...
+// Each hook is called at its place in the frame order.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void Input() {}
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void Animate(float /*dt*/) {}
+    virtual void Render() {}
+    virtual void SceneUnloaded(Scene& /*scene*/) {}
+};
+
+// Owns the scenes and runs the frame loop. Frame order:
+//   input → fixed steps (FixedUpdate, physics and triggers) → Start of new behaviours →
+//   Update → sequences resumed → animation (IK pass included) → LateUpdate → render →
+//   end of frame (destroys, then scene switches).
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine; throws when there is none so that nothing touches a null.
+    static Engine& Get();
+    static Engine* Current();
+
+    SceneManager& scenes() { return *scenes_; }
+    Scene& activeScene() { return scenes_->activeScene(); }
+
+    // One frame of `dt` real seconds (scaled by Time::timeScale for game time).
+    void Frame(float dt);
+    void RunFrames(int count);                // fixed step frames
+    void RunSeconds(double gameSeconds);      // fixed step frames covering that much game time
+    float frameStep = 1.0f / 60.0f;           // fixed step of headless runs
+    bool InFrame() const { return inFrame_; }
+    int maxFixedStepsPerFrame = 8;
+
+    template <class T>
+    T& AddSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Calls fn for the behaviour; any exception is logged with the component's
+    // type and the object's path and the frame goes on.
+    template <class F>
+    static void Invoke(const Component& target, const char* what, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            LogCallbackError(target, what, e.what());
+        } catch (...) {
+            LogCallbackError(target, what, "unknown exception");
+        }
+    }
+    static void LogCallbackError(const Component& target, const char* what, const char* message);
+
+    // Behaviour bookkeeping.
+    void RegisterUpdate(Behaviour& b);
+    void UnregisterUpdate(Behaviour& b);
+    void QueueStart(Behaviour& b);
+    void DequeueStart(Behaviour& b);
+    void QueueDestroy(GameObject& o);
+    void QueueDestroy(Component& c);
+    void DestroyNow(GameObject& o);
+    void DestroyNow(Component& c);
+    SequenceHandle StartSequence(Behaviour& owner, Sequence sequence);
+    void StartChildSequence(Behaviour& owner, Sequence::Handle child);
+    std::size_t runningSequences() const { return sequences_.size(); }
+    const std::vector<Behaviour*>& updateList() const { return updates_; }
+    void NotifySceneUnloaded(Scene& scene);
+
+private:
+    struct Running {
+        Sequence::Handle handle;
+        Behaviour* owner;
+        std::shared_ptr<LifeToken> ownerLife;
+        std::uint32_t epoch;
+    };
+    void RunStarts();
+    void RunUpdates(bool late);
+    void RunFixedUpdates();
+    void ResumeSequences();
+    void FinishDestroys();
+    void Compact(std::vector<Behaviour*>& list, bool startSlots);
+    void Resume(Running& r);
+
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<Behaviour*> updates_;
+    bool updatesDirty_ = false;
+    std::vector<Behaviour*> starts_;
+    std::vector<Running> sequences_;
+    std::vector<Ref<GameObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    double fixedAccumulator_ = 0.0;
+    Engine* previous_ = nullptr;
+    bool inFrame_ = false;
+};
+
+}  // namespace engine

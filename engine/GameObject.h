@@ -1,0 +1,141 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Component;
+class Behaviour;
+class Engine;
+class Transform;
+class Scene;
+
+// An entity of a scene: name, tag, layer, active flag, a transform and components.
+// The scene owns it; everything else holds Ref<GameObject>.
+class GameObject : public Object {
+public:
+    // Creates an object in the engine's active scene (or under `parent`, in the parent's scene).
+    static GameObject& Create(const std::string& name, Transform* parent = nullptr);
+    // The first active object with the tag in the loaded scenes (active scene first).
+    static Ref<GameObject> FindWithTag(const std::string& tag);
+    static std::vector<Ref<GameObject>> FindGameObjectsWithTag(const std::string& tag);
+    // Object by path ("/A/B", "A/B/#2") in the loaded scenes, active or not.
+    static Ref<GameObject> Find(const std::string& path);
+
+    ~GameObject() override;
+
+    std::string name;
+
+    const std::string& GetName() const override { return name; }
+    const std::string& tag() const { return tag_; }
+    void SetTag(const std::string& tag) { tag_ = tag; }
+    bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer);  // 0..31; anything else is logged and ignored
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool value);
+
+    Transform& transform() const { return *transform_; }
+    Scene& scene() const { return *scene_; }
+    std::string Path() const;  // "/Root/Child"
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        Attach(std::move(owned));
+        return ref;
+    }
+    Component& AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+
+    template <class T>
+    Ref<T> GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingDestroy(*c)) return Ref<T>(t);
+        return {};
+    }
+    template <class T>
+    std::vector<Ref<T>> GetComponents() const {
+        std::vector<Ref<T>> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingDestroy(*c)) out.emplace_back(t);
+        return out;
+    }
+    // Depth first from this object, in child order.
+    template <class T>
+    Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    Ref<T> GetComponentInParent() const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Engine bookkeeping.
+    bool pendingDestroy = false;
+    bool IsPendingDestroy(const Component& c) const;
+    void RefreshHierarchy();  // recompute activeInHierarchy below here and notify behaviours
+    void SyncBehaviours();    // bring every behaviour below here up to date
+    void RemoveComponentNow(Component& c);
+    void SetScene(Scene* scene) { scene_ = scene; }
+    std::vector<GameObject*> ChildObjects() const;
+    GameObject* ParentObject() const;
+
+private:
+    friend class Scene;
+    GameObject(Scene& scene, std::string name);
+    Component& Attach(std::unique_ptr<Component> component);
+
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    Scene* scene_;
+    int sceneSlot_ = -1;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Removed at the end of the frame (children with it); OnDisable and OnDestroy run then.
+void Destroy(GameObject& object);
+void Destroy(Component& component);
+void Destroy(const Ref<GameObject>& object);
+// Removed at once (loader, tests, scene unload).
+void DestroyImmediate(GameObject& object);
+// Moves a root object (or the root of its hierarchy) into the scene that survives loads.
+void DontDestroyOnLoad(GameObject& object);
+
+}  // namespace engine
+
+namespace engine {
+template <class T>
+Ref<T> GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return {};
+    if (auto own = GetComponent<T>()) return own;
+    for (GameObject* child : ChildObjects())
+        if (auto r = child->GetComponentInChildren<T>(includeInactive)) return r;
+    return {};
+}
+template <class T>
+std::vector<Ref<T>> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<Ref<T>> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (auto& r : GetComponents<T>()) out.push_back(r);
+    for (GameObject* child : ChildObjects())
+        for (auto& r : child->GetComponentsInChildren<T>(includeInactive)) out.push_back(r);
+    return out;
+}
+template <class T>
+Ref<T> GameObject::GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->ParentObject())
+        if (auto r = o->GetComponent<T>()) return r;
+    return {};
+}
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "Log.h"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+struct LogState {
+    std::vector<LogLine> lines;
+    std::size_t limit = 100000;
+    bool echo = true;
+};
+LogState& state() {
+    static LogState s;
+    return s;
+}
+}  // namespace
+
+void Log::Debug(std::string_view message) { Write(LogLevel::Debug, message); }
+void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+
+void Log::Write(LogLevel level, std::string_view message) {
+    LogState& s = state();
+    if (s.echo) {
+        std::fprintf(stderr, "%s %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+    }
+    // A long unattended run must not grow without bound: drop the oldest half.
+    if (s.lines.size() >= s.limit) s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<long>(s.limit / 2));
+    s.lines.push_back({level, std::string(message)});
+}
+
+std::vector<LogLine> Log::Take() {
+    std::vector<LogLine> out;
+    out.swap(state().lines);
+    return out;
+}
+
+const std::vector<LogLine>& Log::Peek() { return state().lines; }
+void Log::Clear() { state().lines.clear(); }
+
+bool Log::Contains(LogLevel level, std::string_view text) {
+    for (const LogLine& l : state().lines)
+        if (l.level == level && l.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void Log::SetEcho(bool echo) { state().echo = echo; }
+bool Log::Echo() { return state().echo; }
+void Log::SetCaptureLimit(std::size_t lines) { state().limit = lines < 2 ? 2 : lines; }
+
+const char* Log::LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "LOG";
+        case LogLevel::Warning: return "WARN";
+        case LogLevel::Error: return "ERROR";
+    }
+    return "LOG";
+}
+
+}  // namespace engine
