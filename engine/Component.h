@@ -86,7 +86,6 @@ public:
     bool started() const { return started_; }
     void MarkStarted() { started_ = true; }
     int updateSlot = -1;
-    int startSlot = -1;
 
 protected:
     // Engine components that need no per-frame calls (colliders, renderers) clear this.

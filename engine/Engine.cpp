@@ -104,25 +104,16 @@ void Engine::UnregisterUpdate(Behaviour& b) {
     updatesDirty_ = true;
 }
 
-void Engine::QueueStart(Behaviour& b) { starts_.push_back(&b), b.startSlot = static_cast<int>(starts_.size()) - 1; }
-
-void Engine::DequeueStart(Behaviour& b) {
-    if (b.startSlot >= 0 && b.startSlot < static_cast<int>(starts_.size()) && starts_[static_cast<size_t>(b.startSlot)] == &b)
-        starts_[static_cast<size_t>(b.startSlot)] = nullptr;
-    b.startSlot = -1;
-}
+void Engine::QueueStart(Behaviour& b) { starts_.emplace_back(&b); }
 
 void Engine::RunStarts() {
-    // Start may enable more behaviours; they start in the next frame's pass.
-    std::vector<Behaviour*> batch;
+    // Start may enable more behaviours or destroy others; new ones start in the next frame's pass.
+    std::vector<Ref<Behaviour>> batch;
     batch.swap(starts_);
-    for (Behaviour* b : batch)
-        if (b) b->startSlot = -2;  // in this batch: removal goes through `batch` below
-    for (size_t i = 0; i < batch.size(); ++i) {
-        Behaviour* b = batch[i];
-        if (!b || b->startSlot != -2) continue;
-        b->startSlot = -1;
-        if (b->started() || !b->isActiveAndEnabled() || b->pendingDestroy) continue;
+    for (auto& ref : batch) {
+        Behaviour* b = ref.TryGet();
+        if (!b || b->started() || !b->isActiveAndEnabled() || b->pendingDestroy || b->gameObject().pendingDestroy)
+            continue;
         b->MarkStarted();
         Invoke(*b, "Start", [&] { b->Start(); });
     }
@@ -132,26 +123,26 @@ void Engine::RunUpdates(bool late) {
     const size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updates_[i];
-        if (!b || !b->started() || b->pendingDestroy) continue;
+        if (!b || !b->started() || b->pendingDestroy || b->gameObject().pendingDestroy) continue;
         if (late)
             Invoke(*b, "LateUpdate", [b] { b->LateUpdate(); });
         else
             Invoke(*b, "Update", [b] { b->Update(); });
     }
-    if (updatesDirty_) Compact(updates_, false);
+    if (updatesDirty_) Compact(updates_);
 }
 
 void Engine::RunFixedUpdates() {
     const size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updates_[i];
-        if (!b || !b->started() || b->pendingDestroy) continue;
+        if (!b || !b->started() || b->pendingDestroy || b->gameObject().pendingDestroy) continue;
         Invoke(*b, "FixedUpdate", [b] { b->FixedUpdate(); });
     }
-    if (updatesDirty_) Compact(updates_, false);
+    if (updatesDirty_) Compact(updates_);
 }
 
-void Engine::Compact(std::vector<Behaviour*>& list, bool) {
+void Engine::Compact(std::vector<Behaviour*>& list) {
     size_t out = 0;
     for (Behaviour* b : list) {
         if (!b) continue;
@@ -167,7 +158,6 @@ void Engine::Compact(std::vector<Behaviour*>& list, bool) {
 void Engine::QueueDestroy(GameObject& o) {
     if (o.pendingDestroy) return;
     o.pendingDestroy = true;
-    for (const auto& c : o.components()) c->pendingDestroy = true;
     destroyObjects_.emplace_back(o);
 }
 
@@ -191,7 +181,6 @@ void Engine::DestroyNow(Component& c) {
         if (b->destroyed_) return;
         b->destroyed_ = true;
         UnregisterUpdate(*b);
-        DequeueStart(*b);
         if (b->enableNotified_) {
             b->enableNotified_ = false;
             Invoke(*b, "OnDisable", [b] { b->OnDisable(); });
@@ -223,8 +212,7 @@ void Engine::DestroyNow(GameObject& root) {
             if (!b || b->destroyed_) continue;
             b->destroyed_ = true;
             UnregisterUpdate(*b);
-            DequeueStart(*b);
-            if (b->enableNotified_) {
+                if (b->enableNotified_) {
                 b->enableNotified_ = false;
                 Invoke(*b, "OnDisable", [b] { b->OnDisable(); });
             }
@@ -277,7 +265,7 @@ SequenceHandle Engine::StartSequence(Behaviour& owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
     if (!h) return std::make_shared<SequenceStatus>(SequenceStatus{true, true});
     SequenceHandle status = h.promise().status;
-    if (!owner.gameObject().activeInHierarchy() || owner.pendingDestroy) {
+    if (!owner.gameObject().activeInHierarchy() || owner.pendingDestroy || owner.gameObject().pendingDestroy) {
         Log::Errorf("Sequence couldn't be started because the game object '{}' is inactive or destroyed",
                     owner.gameObject().Path());
         h.destroy();

@@ -87,7 +87,6 @@ public:
     void RegisterUpdate(Behaviour& b);
     void UnregisterUpdate(Behaviour& b);
     void QueueStart(Behaviour& b);
-    void DequeueStart(Behaviour& b);
     void QueueDestroy(GameObject& o);
     void QueueDestroy(Component& c);
     void DestroyNow(GameObject& o);
@@ -110,14 +109,14 @@ private:
     void RunFixedUpdates();
     void ResumeSequences();
     void FinishDestroys();
-    void Compact(std::vector<Behaviour*>& list, bool startSlots);
+    void Compact(std::vector<Behaviour*>& list);
     void Resume(Running& r);
 
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::vector<Behaviour*> updates_;
     bool updatesDirty_ = false;
-    std::vector<Behaviour*> starts_;
+    std::vector<Ref<Behaviour>> starts_;
     std::vector<Running> sequences_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -107,11 +107,14 @@ void Scene::GoLive() {
 }
 
 void Scene::Unload() {
-    std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
-    for (auto& r : roots)
-        if (auto* o = r.TryGet()) engine_->DestroyNow(*o);
-    // Objects created by OnDestroy callbacks during the unload go too, without callbacks.
+    // Not live any more: objects made by OnDisable/OnDestroy during the unload are never woken,
+    // so nothing of this scene can stay registered with the engine after it is freed.
     live_ = false;
+    for (int round = 0; round < 4 && !roots_.empty(); ++round) {
+        std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
+        for (auto& r : roots)
+            if (auto* o = r.TryGet()) engine_->DestroyNow(*o);
+    }
     roots_.clear();
     objects_.clear();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,4 +142,30 @@ TEST_F(LifecycleTest, ChildIndexOutOfRangeIsAnExceptionNotACrash) {
     world.Create("R").AddComponent<Reader>();
     world.Step();
     EXPECT_TRUE(world.ErrorLogged("index 5"));
+}
+
+namespace {
+struct Killer : Behaviour {
+    Ref<GameObject> victim;
+    void Start() override {
+        if (auto* v = victim.TryGet()) DestroyImmediate(*v);
+    }
+};
+struct Spawner : Behaviour {
+    void OnDestroy() override { GameObject::Create("Orphan").AddComponent<Counter>(); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, CallbacksThatDestroyOrCreateDuringTheEngineWalkAreSafe) {
+    auto& killer = world.Create("Killer").AddComponent<Killer>();
+    GameObject& victim = world.Create("Victim");
+    victim.AddComponent<Recorder>("v");
+    killer.victim = Ref<GameObject>(victim);
+    world.Create("Spawner").AddComponent<Spawner>();
+    world.Step(2);  // the victim was queued to start after the killer
+    EXPECT_TRUE(killer.victim == nullptr);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "v.Start"), 0);
+    world.engine().scenes().ResetActive();  // the spawner makes an object while its scene unloads
+    world.Step(2);
+    EXPECT_EQ(world.engine().updateList().size(), 0u);
 }
