@@ -52,7 +52,8 @@ void Engine::Frame(float dt) {
     Time::deltaTime = scaled;
     Time::time += scaled;
 
-    for (auto& s : systems_) s->Input();
+    // By index: a system may be added from inside a hook (the first sound a button plays).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Input();
 
     fixedAccumulator_ += scaled;
     int steps = 0;
@@ -60,7 +61,7 @@ void Engine::Frame(float dt) {
     while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxFixedStepsPerFrame) {
         Time::deltaTime = static_cast<float>(fixed);
         RunFixedUpdates();
-        for (auto& s : systems_) s->FixedStep(static_cast<float>(fixed));
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(static_cast<float>(fixed));
         fixedAccumulator_ -= fixed;
         ++steps;
     }
@@ -70,9 +71,9 @@ void Engine::Frame(float dt) {
     RunStarts();
     RunUpdates(false);
     ResumeSequences();
-    for (auto& s : systems_) s->Animate(scaled);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(scaled);
     RunUpdates(true);
-    for (auto& s : systems_) s->Render();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     FinishDestroys();
     scenes_->EndOfFrame();
     inFrame_ = false;
@@ -256,7 +257,7 @@ void Engine::FinishDestroys() {
 }
 
 void Engine::NotifySceneUnloaded(Scene& scene) {
-    for (auto& s : systems_) s->SceneUnloaded(scene);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded(scene);
 }
 
 // ---- sequences ----

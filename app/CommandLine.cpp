@@ -1,0 +1,131 @@
+#include "app/CommandLine.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+bool ParsePositive(std::string_view text, int& out) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1) return false;
+    out = value;
+    return true;
+}
+
+// "1280x720" (an 'X' works too).
+bool ParseSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    return ParsePositive(text.substr(0, x), width) && ParsePositive(text.substr(x + 1), height);
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
+    ParsedCommandLine parsed;
+    CommandLine& o = parsed.options;
+    auto fail = [&parsed](std::string message) {
+        parsed.error = std::move(message);
+        return parsed;
+    };
+
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string name = words[i];
+        std::optional<std::string> inlineValue;
+        if (name.starts_with("--")) {
+            if (const std::size_t eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name.resize(eq);
+            }
+        }
+        // The option's value: after '=' or the next word.
+        auto value = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= words.size()) return false;
+            out = words[++i];
+            return true;
+        };
+        auto flag = [&](bool& target) -> bool {
+            if (inlineValue) return false;
+            target = true;
+            return true;
+        };
+
+        std::string v;
+        if (name == "--help" || name == "-h") {
+            if (!flag(o.help)) return fail(fmt::format("{} takes no value", name));
+        } else if (name == "--headless") {
+            if (!flag(o.headless)) return fail("--headless takes no value");
+        } else if (name == "--console") {
+            if (!flag(o.console)) return fail("--console takes no value");
+        } else if (name == "--check-content") {
+            if (!flag(o.checkContent)) return fail("--check-content takes no value");
+        } else if (name == "--fullscreen") {
+            if (!flag(o.fullscreen)) return fail("--fullscreen takes no value");
+        } else if (name == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
+            o.dataDir = v;
+        } else if (name == "--content") {
+            if (!value(v) || v.empty()) return fail("--content needs a directory");
+            o.contentDir = v;
+        } else if (name == "--level") {
+            int n = 0;
+            if (!value(v) || !ParsePositive(v, n)) return fail("--level needs a level number (1 or more)");
+            o.level = n;
+        } else if (name == "--size") {
+            int w = 0, h = 0;
+            if (!value(v) || !ParseSize(v, w, h)) return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
+            o.width = w;
+            o.height = h;
+        } else if (name == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            o.screenshot = v;
+        } else if (name == "--frames") {
+            int n = 0;
+            if (!value(v) || !ParsePositive(v, n)) return fail("--frames needs a frame count (1 or more)");
+            o.frames = n;
+        } else if (name == "--autoplay") {
+            int n = 0;
+            if (!value(v) || (v != "all" && !ParsePositive(v, n)))
+                return fail("--autoplay needs 'all' or a level number");
+            o.autoplay = v;
+        } else {
+            return fail(fmt::format("unknown option '{}'", words[i]));
+        }
+    }
+
+    if (o.frames && !o.screenshot) return fail("--frames goes with --screenshot FILE");
+    if (o.screenshot && !o.frames) return fail("--screenshot needs --frames N");
+    if (o.console && !o.headless) return fail("--console needs --headless (the window's console is its overlay)");
+    if (o.console && o.autoplay) return fail("--console and --autoplay cannot run together");
+    return parsed;
+}
+
+std::string Usage(const std::string& program) {
+    return fmt::format(
+        "usage: {0} [options]\n"
+        "  (no options)            open the window and play\n"
+        "  --headless --console    drive the game from standard input, one command a line\n"
+        "  --headless --autoplay all|N\n"
+        "                          play every level (or level N) to its win and print a table\n"
+        "  --check-content         load all content and report every problem (exit 1 on any)\n"
+        "  --content DIR           content folder (default: the one this build was made from)\n"
+        "  --data-dir DIR          where the settings file lives (default: $XDG_DATA_HOME/schoolday)\n"
+        "  --level N               start the play scene at level N\n"
+        "  --size WxH              window size, e.g. 1280x720\n"
+        "  --fullscreen            full-screen window\n"
+        "  --screenshot FILE --frames N\n"
+        "                          render N frames and save the last as a PNG\n"
+        "  --help                  this text\n",
+        program);
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the `schoolday` command line asked for. Parsing only reads the words; what each option does (and
+// whether this build can do it yet) is main's business.
+struct CommandLine {
+    bool help = false;
+    bool headless = false;
+    bool console = false;
+    bool checkContent = false;
+    bool fullscreen = false;
+    std::optional<std::filesystem::path> dataDir;     // default: SettingsStore::DefaultDirectory()
+    std::optional<std::filesystem::path> contentDir;  // default: the content folder the build knows
+    std::optional<int> level;                         // --level N, N >= 1
+    std::optional<int> width, height;                 // --size WxH
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<int> frames;            // --frames N, N >= 1 (with --screenshot)
+    std::optional<std::string> autoplay;  // "all" or a level number
+};
+
+struct ParsedCommandLine {
+    CommandLine options;
+    std::string error;  // empty when the words made sense
+    bool ok() const { return error.empty(); }
+};
+
+// Parses the words after the program name. Options take their value as the next word or after '='
+// ("--data-dir DIR", "--data-dir=DIR").
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words);
+
+// The usage text, for --help and for mistakes.
+std::string Usage(const std::string& program);
+
+}  // namespace app

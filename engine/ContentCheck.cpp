@@ -1,0 +1,65 @@
+#include "engine/ContentCheck.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoader.h"
+#include "engine/TypeRegistry.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> CheckContent(const std::string& contentDir, const TypeRegistry& registry) {
+    std::unique_ptr<Engine> scratchEngine;
+    if (!Engine::Current()) scratchEngine = std::make_unique<Engine>();
+    Engine& engine = Engine::Get();
+
+    SceneLoader loader(contentDir, registry);
+    std::vector<std::string> problems;
+    std::set<std::string> seen;
+    auto add = [&](const std::vector<std::string>& found) {
+        for (const auto& p : found)
+            if (seen.insert(p).second) problems.push_back(p);
+    };
+
+    LoadResult build;
+    const auto entries = loader.ReadBuildList(&build);
+    add(build.problems);
+
+    // Scenes of the build list first (a missing file is a problem), then any other scene file.
+    std::vector<std::string> sceneNames;
+    for (const auto& e : entries) sceneNames.push_back(e.name);
+    std::error_code ec;
+    std::vector<std::string> extra;
+    const fs::path scenesDir = fs::path(contentDir) / "scenes";
+    if (fs::is_directory(scenesDir, ec))
+        for (auto it = fs::directory_iterator(scenesDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json") extra.push_back(it->path().stem().string());
+    std::sort(extra.begin(), extra.end());
+    for (const auto& name : extra)
+        if (std::find(sceneNames.begin(), sceneNames.end(), name) == sceneNames.end()) sceneNames.push_back(name);
+
+    for (const auto& name : sceneNames) {
+        Scene scene(engine, name, -1);  // never goes live: nothing runs
+        add(loader.LoadScene(scene, name).problems);
+        scene.Unload();
+    }
+
+    for (const auto& prefab : loader.PrefabNames()) {
+        Scene scene(engine, "prefab " + prefab, -1);
+        LoadResult result;
+        loader.Instantiate(prefab, nullptr, &scene, &result);
+        add(result.problems);
+        scene.Unload();
+    }
+    return problems;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#include "engine/render/ImageFile.h"
+
+// Debian's libstb carries the implementation; only the declarations are wanted here.
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+bool Matches(const char* what, const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    if (width < 1 || height < 1 || width > 65535 || height > 65535) {
+        Log::Errorf("{} '{}' not written: size {}x{} is outside 1..65535", what, path, width, height);
+        return false;
+    }
+    const auto expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (rgba.size() != expected) {
+        Log::Errorf("{} '{}' not written: {}x{} needs {} bytes of RGBA, got {}", what, path, width, height, expected,
+                    rgba.size());
+        return false;
+    }
+    return true;
+}
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+}  // namespace
+
+bool SavePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    if (!Matches("PNG", path, width, height, rgba)) return false;
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Errorf("PNG '{}' could not be written", path);
+        return false;
+    }
+    return true;
+}
+
+bool SaveJpg(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba, int quality) {
+    if (!Matches("JPG", path, width, height, rgba)) return false;
+    if (!stbi_write_jpg(path.c_str(), width, height, 4, rgba.data(), std::clamp(quality, 1, 100))) {
+        Log::Errorf("JPG '{}' could not be written", path);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    std::vector<std::uint8_t> out;
+    if (!Matches("PNG", "(in memory)", width, height, rgba)) return out;
+    if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("PNG could not be encoded");
+        out.clear();
+    }
+    return out;
+}
+
+}  // namespace engine

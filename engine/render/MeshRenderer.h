@@ -1,0 +1,29 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/render/Shapes.h"
+
+namespace engine {
+
+// Draws one simple shape with a plain material colour on its object. A figure made of several
+// shapes is several objects, each with its own renderer, under one parent.
+class MeshRenderer : public Behaviour {
+public:
+    MeshRenderer() { receivesUpdates_ = false; }
+    ~MeshRenderer() override;
+
+    Shape shape = Shape::Box;
+    glm::vec3 size{1.0f};             // extents of the shape's box in the object's local units
+    glm::vec4 color{1.0f};            // RGBA 0..1; alpha below 1 draws it see-through
+    bool castShadows = true;          // planes never cast: they are floors and ground
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // The enabled renderers on active objects, in every loaded scene of every engine.
+    static const std::vector<MeshRenderer*>& All();
+};
+
+}  // namespace engine

@@ -1,0 +1,994 @@
+#include "engine/render/Renderer.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/window/RenderContext.h"
+
+namespace engine {
+
+namespace {
+
+// ---- shaders ----
+
+// Attribute slots shared by the shape programs: the mesh, then the per-instance data.
+constexpr GLuint kPosition = 0, kNormal = 1, kModel = 2, kNormalMatrix = 6, kColor = 9;
+
+// Lighting is worked out at the corners (the shapes are smooth or flat, so it looks the same)
+// and only the shadow is looked up per pixel: a software rasteriser pays for every pixel.
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in mat3 iNormal;
+layout(location = 9) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform mat4 uShadowViewProj;
+uniform float uShadowOffset;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+out vec4 vBase;   // ambient light and the part of the sun that shadows do not take away; alpha
+out vec3 vSun;    // the rest of the sun, where nothing shadows it
+out vec3 vShadow;
+void main() {
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    vec3 n = iNormal * aNormal;
+    float len = length(n);
+    n = len > 1e-8 ? n / len : vec3(0.0, 1.0, 0.0);
+    if (uLit == 1) {
+        vec3 sun = uLightColor * max(dot(n, -uLightDir), 0.0);
+        vBase = vec4(iColor.rgb * (uAmbient + sun * (1.0 - uShadowStrength)), iColor.a);
+        vSun = iColor.rgb * sun * uShadowStrength;
+    } else {
+        vBase = iColor;
+        vSun = vec3(0.0);
+    }
+    // Looked up a little off the surface so that it does not shadow itself.
+    vShadow = (uShadowViewProj * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz * 0.5 + 0.5;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 330 core
+in vec4 vBase;
+in vec3 vSun;
+in vec3 vShadow;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+out vec4 oColor;
+void main() {
+    float light = 1.0;
+    if (uShadows == 1) {
+        // One filtered lookup compares four texels; outside the map it is all sun.
+        vec2 inside = step(vec2(0.0), vShadow.xy) * step(vShadow.xy, vec2(1.0));
+        float lit = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z - 0.0015, 1.0)));
+        light = mix(1.0, lit, inside.x * inside.y);
+    }
+    oColor = vec4(vBase.rgb + vSun * light, vBase.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (iModel * vec4(aPosition, 1.0)); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+const char* const kPointVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aSize;
+uniform mat4 uViewProj;
+uniform float uPixelsPerUnit;
+uniform float uMaxSize;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+    gl_PointSize = clamp(aSize * uPixelsPerUnit / max(gl_Position.w, 1e-3), 1.0, uMaxSize);
+}
+)";
+
+const char* const kPointFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    vec2 d = gl_PointCoord * 2.0 - 1.0;
+    float r2 = dot(d, d);
+    if (r2 > 1.0) discard;
+    oColor = vec4(vColor.rgb, vColor.a * (1.0 - r2 * r2));
+}
+)";
+
+const char* const kOverlayVertex = R"(#version 330 core
+void main() {
+    // One triangle covering the screen.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kOverlayFragment = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 oColor;
+void main() { oColor = uColor; }
+)";
+
+GLuint CompileShader(GLenum kind, const char* source, const char* name) {
+    GLuint shader = gl::CreateShader(kind);
+    gl::ShaderSource(shader, 1, &source, nullptr);
+    gl::CompileShader(shader);
+    GLint ok = 0;
+    gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        gl::GetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+        Log::Errorf("Shader '{}' ({}) did not compile: {}", name, kind == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                    log);
+        gl::DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const char* name, const char* vertex, const char* fragment) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+    if (!vs || !fs) {
+        if (vs) gl::DeleteShader(vs);
+        if (fs) gl::DeleteShader(fs);
+        return 0;
+    }
+    GLuint program = gl::CreateProgram();
+    gl::AttachShader(program, vs);
+    gl::AttachShader(program, fs);
+    gl::LinkProgram(program);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
+    GLint ok = 0;
+    gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        gl::GetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+        Log::Errorf("Shader program '{}' did not link: {}", name, log);
+        gl::DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+std::uint32_t Slot(ShapeMesh mesh, int detail) {
+    return static_cast<std::uint32_t>(mesh) * kShapeDetailLevels + static_cast<std::uint32_t>(detail);
+}
+
+// Conservative bounding sphere radius of the unit cube -0.5..0.5 under a matrix.
+float BoundingRadius(const glm::mat4& m) {
+    return 0.5f * (glm::length(glm::vec3(m[0])) + glm::length(glm::vec3(m[1])) + glm::length(glm::vec3(m[2])));
+}
+
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+    explicit Frustum(const glm::mat4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (glm::vec4& p : planes) {
+            const float len = glm::length(glm::vec3(p));
+            if (len > 0.0f) p /= len;
+        }
+    }
+    bool Sees(const glm::vec3& centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+bool Finite(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+glm::vec4 SafeColor(const glm::vec4& c) {
+    glm::vec4 out;
+    for (int i = 0; i < 4; ++i) out[i] = std::isfinite(c[i]) ? std::clamp(c[i], 0.0f, 1.0f) : 0.0f;
+    return out;
+}
+
+}  // namespace
+
+// ---- life ----
+
+Renderer::Renderer(Engine& engine, std::shared_ptr<RenderContext> context, std::string whyNoContext)
+    : engine_(engine), context_(std::move(context)), whyNoContext_(std::move(whyNoContext)) {
+    life_ = std::make_shared<const int>(0);
+    if (context_) {
+        ready_ = Initialise();
+        if (!ready_) {
+            ReleaseGpu();
+            whyNoContext_ = "the OpenGL context could not be set up for drawing";
+        }
+    }
+    if (!ready_) SayNoDrawing();
+}
+
+Renderer::~Renderer() {
+    if (ready_ && context_ && context_->MakeCurrent()) ReleaseGpu();
+    life_.reset();  // render textures left alive now know their GPU names are gone
+}
+
+void Renderer::SayNoDrawing() {
+    if (saidNoDrawing_) return;
+    saidNoDrawing_ = true;
+    Log::Warningf("Drawing is off ({}); the game runs without drawing", whyNoContext_);
+}
+
+bool Renderer::Initialise() {
+    if (!context_->MakeCurrent() || !gl::Load(context_->procLoader())) return false;
+    lit_.id = LinkProgram("lit shapes", kLitVertex, kLitFragment);
+    shadowDepth_.id = LinkProgram("shadow depth", kShadowVertex, kShadowFragment);
+    lines_.id = LinkProgram("lines", kLineVertex, kLineFragment);
+    points_.id = LinkProgram("particles", kPointVertex, kPointFragment);
+    overlay_.id = LinkProgram("overlay", kOverlayVertex, kOverlayFragment);
+    if (!lit_.id || !shadowDepth_.id || !lines_.id || !points_.id || !overlay_.id) return false;
+
+    auto at = [](GLuint program, const char* name) { return gl::GetUniformLocation(program, name); };
+    lit_.viewProj = at(lit_.id, "uViewProj");
+    lit_.shadowViewProj = at(lit_.id, "uShadowViewProj");
+    lit_.shadowOffset = at(lit_.id, "uShadowOffset");
+    lit_.lit = at(lit_.id, "uLit");
+    lit_.lightDir = at(lit_.id, "uLightDir");
+    lit_.lightColor = at(lit_.id, "uLightColor");
+    lit_.ambient = at(lit_.id, "uAmbient");
+    lit_.shadows = at(lit_.id, "uShadows");
+    lit_.shadowStrength = at(lit_.id, "uShadowStrength");
+    lit_.shadowMap = at(lit_.id, "uShadowMap");
+    shadowDepth_.viewProj = at(shadowDepth_.id, "uViewProj");
+    lines_.viewProj = at(lines_.id, "uViewProj");
+    points_.viewProj = at(points_.id, "uViewProj");
+    points_.pixelsPerUnit = at(points_.id, "uPixelsPerUnit");
+    points_.maxSize = at(points_.id, "uMaxSize");
+    overlay_.color = at(overlay_.id, "uColor");
+
+    gl::GenBuffers(1, &instanceBuffer_);
+    gl::GenBuffers(1, &shadowInstanceBuffer_);
+    for (std::size_t m = 0; m < meshes_.size(); ++m) {
+        const ShapeMeshData data = BuildShapeMesh(static_cast<ShapeMesh>(m / kShapeDetailLevels),
+                                                  static_cast<int>(m % kShapeDetailLevels));
+        MeshGpu& g = meshes_[m];
+        gl::GenVertexArrays(1, &g.vao);
+        gl::GenBuffers(1, &g.vertices);
+        gl::GenBuffers(1, &g.indices);
+        gl::BindVertexArray(g.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, g.vertices);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(ShapeVertex)),
+                       data.vertices.data(), GL_STATIC_DRAW);
+        gl::EnableVertexAttribArray(kPosition);
+        gl::VertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                                Offset(offsetof(ShapeVertex, position)));
+        gl::EnableVertexAttribArray(kNormal);
+        gl::VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                                Offset(offsetof(ShapeVertex, normal)));
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                       data.indices.data(), GL_STATIC_DRAW);
+        g.indexCount = static_cast<GLsizei>(data.indices.size());
+        for (GLuint a = kModel; a <= kColor; ++a) {
+            gl::EnableVertexAttribArray(a);
+            gl::VertexAttribDivisor(a, 1);
+        }
+    }
+    gl::BindVertexArray(0);
+
+    gl::GenVertexArrays(1, &lineVao_);
+    gl::GenBuffers(1, &lineBuffer_);
+    gl::BindVertexArray(lineVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), Offset(0));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), Offset(3 * sizeof(float)));
+
+    gl::GenVertexArrays(1, &pointVao_);
+    gl::GenBuffers(1, &pointBuffer_);
+    gl::BindVertexArray(pointVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, pointBuffer_);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), Offset(0));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), Offset(3 * sizeof(float)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 8 * sizeof(float), Offset(7 * sizeof(float)));
+
+    gl::GenVertexArrays(1, &emptyVao_);
+    gl::BindVertexArray(0);
+    gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+
+    GLint range[2] = {1, 64};
+    gl::GetIntegerv(GL_POINT_SIZE_RANGE, range);
+    maxPointSize_ = static_cast<float>(std::max(range[1], 1));
+    gl::Enable(GL_PROGRAM_POINT_SIZE);
+    return gl::CheckErrors("setting up the renderer");
+}
+
+void Renderer::ReleaseGpu() {
+    if (!gl::Loaded()) return;
+    for (MeshGpu& g : meshes_) {
+        if (g.vao) gl::DeleteVertexArrays(1, &g.vao);
+        if (g.vertices) gl::DeleteBuffers(1, &g.vertices);
+        if (g.indices) gl::DeleteBuffers(1, &g.indices);
+        g = MeshGpu{};
+    }
+    for (GLuint* vao : {&lineVao_, &pointVao_, &emptyVao_})
+        if (*vao) gl::DeleteVertexArrays(1, vao), *vao = 0;
+    for (GLuint* b : {&instanceBuffer_, &shadowInstanceBuffer_, &lineBuffer_, &pointBuffer_})
+        if (*b) gl::DeleteBuffers(1, b), *b = 0;
+    for (GLuint* p : {&lit_.id, &shadowDepth_.id, &lines_.id, &points_.id, &overlay_.id})
+        if (*p) gl::DeleteProgram(*p), *p = 0;
+    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_), shadowFbo_ = 0;
+    if (shadowTexture_) gl::DeleteTextures(1, &shadowTexture_), shadowTexture_ = 0;
+}
+
+// ---- screen ----
+
+glm::ivec2 Renderer::screenSize() const { return ready_ ? context_->drawableSize() : nominalScreen_; }
+
+void Renderer::SetScreenSize(glm::ivec2 size) {
+    if (size.x < 1 || size.y < 1) {
+        Log::Errorf("Screen size {}x{} refused: both sides must be at least 1", size.x, size.y);
+        return;
+    }
+    nominalScreen_ = size;
+}
+
+bool Renderer::OwnedHere(const Component& c) const { return &c.gameObject().scene().engine() == &engine_; }
+
+void Renderer::CountFrameTime() {
+    const auto now = std::chrono::steady_clock::now();
+    if (haveLastFrame_) {
+        const float ms = std::chrono::duration<float, std::milli>(now - lastFrame_).count();
+        counting_.frameTimeMs = ms;
+        // About a second's worth at 60 frames per second.
+        counting_.averageFrameTimeMs =
+            stats_.averageFrameTimeMs > 0.0f ? stats_.averageFrameTimeMs + (ms - stats_.averageFrameTimeMs) / 60.0f : ms;
+    }
+    lastFrame_ = now;
+    haveLastFrame_ = true;
+}
+
+void Renderer::Render() {
+    if (Input::GetKeyDown(Key::F3)) debugOverlay = !debugOverlay;
+    if (auto* ui = engine_.GetSystem<UiSystem>()) {
+        const glm::ivec2 size = screenSize();
+        if (ui->screenSize() != size) ui->SetScreenSize(size.x, size.y);
+    }
+    counting_ = RenderStats{};
+    CountFrameTime();
+    if (!ready_) {
+        SayNoDrawing();
+        stats_ = counting_;
+        return;
+    }
+    if (!context_->MakeCurrent()) {
+        stats_ = counting_;
+        return;
+    }
+
+    // Off-screen targets first, so that a screen drawn this frame can show them.
+    cameras_.clear();
+    for (Camera* c : Camera::All())
+        if (OwnedHere(*c) && c->targetTexture) cameras_.push_back(c);
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cameras_) {
+        if (!PrepareTarget(*c->targetTexture)) continue;
+        std::shared_ptr<RenderTexture> keep = c->targetTexture;
+        DrawCamera(*c, {keep->fbo_, keep->width(), keep->height()});
+        keep->drawn_ = true;
+    }
+
+    const glm::ivec2 size = context_->drawableSize();
+    DrawScreen({context_->defaultFramebuffer(), size.x, size.y});
+    gl::CheckErrors("drawing the frame");
+    context_->Present();
+    stats_ = counting_;
+}
+
+void Renderer::DrawScreen(const RenderTargetInfo& target) {
+    cameras_.clear();
+    for (Camera* c : Camera::All())
+        if (OwnedHere(*c) && !c->targetTexture) cameras_.push_back(c);
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    // Whatever no camera covers is black, as on a console or phone.
+    bool covered = false;
+    for (Camera* c : cameras_) {
+        const glm::ivec4 r = c->PixelRectFor({target.width, target.height});
+        if (c->clearFlags == CameraClearFlags::SolidColor && r.x == 0 && r.y == 0 && r.z == target.width &&
+            r.w == target.height)
+            covered = true;
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl::Viewport(0, 0, target.width, target.height);
+    if (!covered) {
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl::DepthMask(GL_TRUE);
+        gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl::ClearDepth(1.0);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* c : cameras_) DrawCamera(*c, target);
+    DrawOverlays(target);
+}
+
+void Renderer::DrawOverlays(const RenderTargetInfo& target) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl::Viewport(0, 0, target.width, target.height);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        // Copied: a pass may add or remove passes.
+        OverlayPass pass = overlays_[i].pass;
+        try {
+            if (pass) pass(target);
+        } catch (const std::exception& e) {
+            Log::Errorf("Overlay pass failed: {}", e.what());
+        }
+        gl::BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        gl::Viewport(0, 0, target.width, target.height);
+        gl::Disable(GL_DEPTH_TEST);
+        gl::Enable(GL_BLEND);
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    const glm::vec4 fade = SafeColor(fadeColor);
+    if (fade.a > 0.0f) {
+        gl::UseProgram(overlay_.id);
+        gl::Uniform4f(overlay_.color, fade.r, fade.g, fade.b, fade.a);
+        gl::BindVertexArray(emptyVao_);
+        gl::DrawArrays(GL_TRIANGLES, 0, 3);
+        ++counting_.drawCalls;
+    }
+    gl::BindVertexArray(0);
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_DEPTH_TEST);
+}
+
+int Renderer::AddOverlayPass(int order, OverlayPass pass) {
+    const int id = nextOverlayId_++;
+    auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
+                               [](int o, const Overlay& other) { return o < other.order; });
+    overlays_.insert(at, Overlay{id, order, std::move(pass)});
+    return id;
+}
+
+void Renderer::RemoveOverlayPass(int id) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [&](const Overlay& o) { return o.id == id; }),
+                    overlays_.end());
+}
+
+void Renderer::RenderCamera(Camera& camera) {
+    if (!ready_) {
+        SayNoDrawing();
+        return;
+    }
+    if (!context_->MakeCurrent()) return;
+    if (camera.targetTexture) {
+        std::shared_ptr<RenderTexture> keep = camera.targetTexture;
+        if (!PrepareTarget(*keep)) return;
+        DrawCamera(camera, {keep->fbo_, keep->width(), keep->height()});
+        keep->drawn_ = true;
+    } else {
+        const glm::ivec2 size = context_->drawableSize();
+        DrawCamera(camera, {context_->defaultFramebuffer(), size.x, size.y});
+    }
+    gl::CheckErrors("rendering a camera");
+}
+
+bool Renderer::RenderScreenTo(RenderTexture& target) {
+    if (!ready_) {
+        SayNoDrawing();
+        return false;
+    }
+    if (!context_->MakeCurrent() || !PrepareTarget(target)) return false;
+    DrawScreen({target.fbo_, target.width(), target.height()});
+    target.drawn_ = true;
+    return gl::CheckErrors("drawing the screen into a texture");
+}
+
+// ---- render textures ----
+
+bool Renderer::PrepareTarget(RenderTexture& t) {
+    if (!t.owner_.expired() && t.renderer_ == this && t.fbo_) return true;
+    t.fbo_ = t.color_ = t.depth_ = 0;  // names of a renderer that is gone mean nothing here
+    gl::GenTextures(1, &t.color_);
+    gl::BindTexture(GL_TEXTURE_2D, t.color_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::GenFramebuffers(1, &t.fbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color_, 0);
+    if (t.depthBits() > 0) {
+        gl::GenRenderbuffers(1, &t.depth_);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, t.depth_);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, t.depthBits() == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                                t.width(), t.height());
+        gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth_);
+    }
+    const GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
+    t.renderer_ = this;
+    t.owner_ = life_;
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Errorf("Render texture {}x{} could not be made (framebuffer status 0x{:x})", t.width(), t.height(),
+                    status);
+        ReleaseTexture(t);
+        return false;
+    }
+    // A new target starts black, not with whatever the driver left in it.
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | (t.depth_ ? GL_DEPTH_BUFFER_BIT : 0));
+    return true;
+}
+
+void Renderer::ReleaseTexture(RenderTexture& t) {
+    if (ready_ && gl::Loaded() && context_->MakeCurrent()) {
+        if (t.fbo_) gl::DeleteFramebuffers(1, &t.fbo_);
+        if (t.color_) gl::DeleteTextures(1, &t.color_);
+        if (t.depth_) gl::DeleteRenderbuffers(1, &t.depth_);
+    }
+    t.fbo_ = t.color_ = t.depth_ = 0;
+    t.owner_.reset();
+    t.renderer_ = nullptr;
+    t.drawn_ = false;
+}
+
+bool Renderer::ReadFramebuffer(GLuint framebuffer, int width, int height, std::uint8_t* out) {
+    if (!ready_ || !out || width < 1 || height < 1 || !context_->MakeCurrent()) return false;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    if (framebuffer != 0) gl::ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows run from the bottom up; pictures are kept from the top down.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    rowScratch_.resize(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = out + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = out + static_cast<std::size_t>(height - 1 - y) * row;
+        std::memcpy(rowScratch_.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, rowScratch_.data(), row);
+    }
+    return gl::CheckErrors("reading pixels back");
+}
+
+// ---- one camera ----
+
+const Light* Renderer::SceneLight() const {
+    for (const Light* l : Light::All())
+        if (OwnedHere(*l) && l->type == LightType::Directional) return l;
+    return nullptr;
+}
+
+void Renderer::CollectParts(const Camera& camera) {
+    parts_.clear();
+    std::array<ShapePart, 3> shapeParts;
+    for (const MeshRenderer* r : MeshRenderer::All()) {
+        if (!OwnedHere(*r)) continue;
+        const int layer = r->gameObject().layer();
+        if (!(camera.cullingMask & (1u << static_cast<unsigned>(layer & 31)))) continue;
+        const glm::vec4 color = SafeColor(r->color);
+        if (color.a <= 0.0f) continue;
+        const glm::mat4 world = r->transform().localToWorldMatrix();
+        if (!Finite(world)) continue;
+        const int n = ShapeParts(r->shape, r->size, shapeParts);
+        for (int i = 0; i < n; ++i) {
+            const ShapePart& sp = shapeParts[static_cast<std::size_t>(i)];
+            if (!std::isfinite(sp.scale.x) || !std::isfinite(sp.scale.y) || !std::isfinite(sp.scale.z)) continue;
+            glm::mat4 model = glm::translate(world, sp.offset);
+            if (sp.flipped) model = glm::rotate(model, glm::radians(180.0f), glm::vec3(1, 0, 0));
+            model = glm::scale(model, sp.scale);
+            const glm::mat3 linear(model);
+            const float det = glm::determinant(linear);
+            // A flattened shape has no inverse; its own axes still give usable normals.
+            const glm::mat3 normal = std::abs(det) > 1e-12f ? glm::inverseTranspose(linear) : linear;
+            Part p;
+            std::memcpy(p.instance.model, glm::value_ptr(model), sizeof p.instance.model);
+            std::memcpy(p.instance.normal, glm::value_ptr(normal), sizeof p.instance.normal);
+            std::memcpy(p.instance.color, glm::value_ptr(color), sizeof p.instance.color);
+            p.centre = glm::vec3(model[3]);
+            p.radius = BoundingRadius(model);
+            p.mesh = sp.mesh;
+            p.transparent = color.a < 1.0f;
+            p.casts = r->castShadows && !p.transparent && sp.mesh != ShapeMesh::Plane;
+            parts_.push_back(p);
+        }
+    }
+}
+
+bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float aspect) {
+    const float nearD = camera.SafeNear();
+    const float farD = std::min(camera.SafeFar(), std::isfinite(light.shadowDistance) ? light.shadowDistance : 0.0f);
+    if (!light.shadows || farD <= nearD) return false;
+    const Transform& ct = camera.transform();
+    const glm::vec3 eye = ct.position(), fwd = ct.forward(), up = ct.up(), right = ct.right();
+    const float tanHalf = std::tan(glm::radians(camera.SafeFieldOfView()) * 0.5f);
+    // The bounding sphere of the part of the view that gets shadows: its size does not change as
+    // the camera turns, so the shadows do not swim.
+    glm::vec3 corners[8];
+    glm::vec3 centre(0.0f);
+    int k = 0;
+    for (float d : {nearD, farD}) {
+        const float h = d * tanHalf, w = h * aspect;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                corners[k] = eye + fwd * d + right * (w * sx) + up * (h * sy);
+                centre += corners[k++];
+            }
+    }
+    centre /= 8.0f;
+    float radius = 0.0f;
+    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius);
+    if (!(radius > 0.0f) || !std::isfinite(radius)) return false;
+
+    if (!shadowTexture_) {
+        GLint maxTexture = 2048;
+        gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+        shadowSize_ = std::clamp(shadowResolution, 256, std::min(4096, static_cast<int>(maxTexture)));
+        gl::GenTextures(1, &shadowTexture_);
+        gl::BindTexture(GL_TEXTURE_2D, shadowTexture_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                       GL_FLOAT, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::GenFramebuffers(1, &shadowFbo_);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        gl::DrawBuffer(GL_NONE);
+        gl::ReadBuffer(GL_NONE);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("The shadow map could not be made; shadows are off");
+            gl::DeleteFramebuffers(1, &shadowFbo_);
+            gl::DeleteTextures(1, &shadowTexture_);
+            shadowFbo_ = shadowTexture_ = 0;
+            shadowSize_ = -1;
+        }
+    }
+    if (shadowSize_ <= 0) return false;
+
+    // Light space looks along the light's forward axis; the centre snaps to whole texels.
+    const glm::mat4 lightRotation = glm::mat4_cast(light.transform().rotation());
+    const glm::mat4 toLight = glm::transpose(lightRotation);
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
+    glm::vec3 c = glm::vec3(toLight * glm::vec4(centre, 1.0f));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float behind = 60.0f;  // room for casters between the view and the sun
+    const glm::mat4 view = glm::translate(glm::mat4(1.0f), -c) * toLight;
+    const glm::mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - behind, radius);
+    shadowViewProj_ = proj * view;
+    shadowTexelWorld_ = texel;
+
+    casters_.clear();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const Part& p = parts_[i];
+        if (!p.casts) continue;
+        const glm::vec3 ls = glm::vec3(view * glm::vec4(p.centre, 1.0f));
+        const float reach = radius + p.radius;
+        if (std::abs(ls.x) > reach || std::abs(ls.y) > reach || ls.z > reach || ls.z < -radius - behind - p.radius)
+            continue;
+        // Shadows are soft and small: the coarse meshes do.
+        casters_.push_back({0.0f, static_cast<std::uint32_t>(i), Slot(p.mesh, kShapeDetailLevels - 1)});
+    }
+    return !casters_.empty();
+}
+
+void Renderer::UploadInstances(GLuint buffer, std::size_t& capacity, const std::vector<Instance>& data) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t bytes = data.size() * sizeof(Instance);
+    if (bytes > capacity) capacity = std::max(bytes, capacity + capacity / 2);
+    // A fresh store each time lets the driver keep drawing from the old one.
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+}
+
+void Renderer::PointInstances(GLuint buffer, std::size_t first) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = first * sizeof(Instance);
+    const GLsizei stride = sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        gl::VertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                Offset(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        gl::VertexAttribPointer(kNormalMatrix + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                Offset(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    gl::VertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(Instance, color)));
+}
+
+void Renderer::DrawBatches(const std::vector<DrawItem>& items, std::size_t uploadOffset, GLuint buffer) {
+    std::size_t i = 0;
+    while (i < items.size()) {
+        std::size_t j = i + 1;
+        while (j < items.size() && items[j].slot == items[i].slot) ++j;
+        const MeshGpu& g = meshes_[items[i].slot];
+        gl::BindVertexArray(g.vao);
+        PointInstances(buffer, uploadOffset + i);
+        gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                  static_cast<GLsizei>(j - i));
+        ++counting_.drawCalls;
+        i = j;
+    }
+}
+
+void Renderer::DrawShadowMap() {
+    shadowUpload_.clear();
+    std::sort(casters_.begin(), casters_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.slot != b.slot ? a.slot < b.slot : a.part < b.part;
+    });
+    for (const DrawItem& d : casters_) shadowUpload_.push_back(parts_[d.part].instance);
+    UploadInstances(shadowInstanceBuffer_, shadowInstanceCapacity_, shadowUpload_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::Viewport(0, 0, shadowSize_, shadowSize_);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    // The faces turned away from the sun go into the map: half the triangles, and lit faces can
+    // never shadow themselves. (Planes face up and so cast nothing; they are the ground.)
+    gl::Enable(GL_CULL_FACE);
+    gl::FrontFace(GL_CW);
+    gl::CullFace(GL_FRONT);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::ClearDepth(1.0);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 3.0f);
+    gl::UseProgram(shadowDepth_.id);
+    gl::UniformMatrix4fv(shadowDepth_.viewProj, 1, GL_FALSE, glm::value_ptr(shadowViewProj_));
+    DrawBatches(casters_, 0, shadowInstanceBuffer_);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::CullFace(GL_BACK);
+    counting_.shadowCasters += static_cast<int>(casters_.size());
+}
+
+void Renderer::DrawCamera(Camera& camera, const RenderTargetInfo& target) {
+    const glm::ivec4 rect = camera.PixelRectFor({target.width, target.height});
+    if (rect.z < 1 || rect.w < 1) return;
+    const float aspect = static_cast<float>(rect.z) / static_cast<float>(rect.w);
+    const glm::mat4 view = camera.worldToCameraMatrix();
+    const glm::mat4 projection = camera.ProjectionMatrix(aspect);
+    const glm::mat4 viewProj = projection * view;
+    if (!Finite(viewProj)) return;
+    ++counting_.cameras;
+
+    CollectParts(camera);
+    const Light* light = SceneLight();
+    shadowOn_ = light && ComputeShadow(camera, *light, aspect);
+    if (shadowOn_) DrawShadowMap();
+
+    // What this camera sees: solid shapes by mesh and near to far (the depth test then skips
+    // hidden pixels early), see-through ones far to near so they blend in order.
+    const Frustum frustum(viewProj);
+    const glm::vec3 eye = camera.transform().position();
+    const float pixelsPerUnit = static_cast<float>(rect.w) * 0.5f * projection[1][1];
+    const float fine = std::isfinite(fineDetailPixels) ? fineDetailPixels : 0.0f;
+    opaque_.clear();
+    transparent_.clear();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const Part& p = parts_[i];
+        if (!frustum.Sees(p.centre, p.radius)) continue;
+        const glm::vec3 d = p.centre - eye;
+        const float distance2 = glm::dot(d, d);
+        const float onScreen = p.radius * pixelsPerUnit / std::max(std::sqrt(distance2), camera.SafeNear());
+        const int detail = onScreen < fine ? kShapeDetailLevels - 1 : 0;
+        DrawItem item{distance2, static_cast<std::uint32_t>(i), Slot(p.mesh, detail)};
+        (p.transparent ? transparent_ : opaque_).push_back(item);
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.slot != b.slot) return a.slot < b.slot;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.part < b.part;
+    });
+    std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.part < b.part;
+    });
+    upload_.clear();
+    for (const DrawItem& d : opaque_) upload_.push_back(parts_[d.part].instance);
+    for (const DrawItem& d : transparent_) upload_.push_back(parts_[d.part].instance);
+    UploadInstances(instanceBuffer_, instanceCapacity_, upload_);
+    counting_.meshes += static_cast<int>(upload_.size());
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl::Viewport(rect.x, rect.y, rect.z, rect.w);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(rect.x, rect.y, rect.z, rect.w);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::DepthMask(GL_TRUE);
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+        const glm::vec4 bg = SafeColor(camera.backgroundColor);
+        gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
+        gl::ClearDepth(1.0);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == CameraClearFlags::Depth) {
+        gl::ClearDepth(1.0);
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    // The view is left-handed, so outward faces turn clockwise on screen.
+    gl::FrontFace(GL_CW);
+    gl::Disable(GL_BLEND);
+
+    gl::UseProgram(lit_.id);
+    gl::UniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform1i(lit_.lit, light ? 1 : 0);
+    if (light) {
+        glm::vec3 dir = light->transform().forward();
+        const glm::vec3 color = glm::max(light->color, glm::vec3(0.0f)) *
+                                (std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 0.0f);
+        const glm::vec3 ambient = glm::max(light->ambientColor, glm::vec3(0.0f));
+        gl::Uniform3f(lit_.lightDir, dir.x, dir.y, dir.z);
+        gl::Uniform3f(lit_.lightColor, color.r, color.g, color.b);
+        gl::Uniform3f(lit_.ambient, ambient.r, ambient.g, ambient.b);
+        gl::Uniform1f(lit_.shadowStrength,
+                      std::isfinite(light->shadowStrength) ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    }
+    gl::Uniform1i(lit_.shadows, shadowOn_ ? 1 : 0);
+    gl::Uniform1i(lit_.shadowMap, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, shadowOn_ ? shadowTexture_ : 0);
+    if (shadowOn_) {
+        gl::UniformMatrix4fv(lit_.shadowViewProj, 1, GL_FALSE, glm::value_ptr(shadowViewProj_));
+        gl::Uniform1f(lit_.shadowOffset, shadowTexelWorld_ * 1.5f);
+    }
+    DrawBatches(opaque_, 0, instanceBuffer_);
+
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    DrawBatches(transparent_, opaque_.size(), instanceBuffer_);
+    gl::Disable(GL_CULL_FACE);
+    DrawLines(camera, viewProj);
+    DrawParticles(camera, viewProj, projection, rect.w);
+
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::BindVertexArray(0);
+}
+
+void Renderer::DrawLines(const Camera& camera, const glm::mat4& viewProj) {
+    lineVertices_.clear();
+    const glm::vec3 eye = camera.transform().position();
+    int segments = 0;
+    for (const LineRenderer* line : LineRenderer::All()) {
+        if (!OwnedHere(*line)) continue;
+        if (!(camera.cullingMask & (1u << static_cast<unsigned>(line->gameObject().layer() & 31)))) continue;
+        const std::size_t n = line->positions.size();
+        if (n < 2) continue;
+        const glm::vec4 color = SafeColor(line->color);
+        const float half = std::isfinite(line->width) ? std::abs(line->width) * 0.5f : 0.0f;
+        if (half <= 0.0f || color.a <= 0.0f) continue;
+        const glm::mat4 toWorld = line->useWorldSpace ? glm::mat4(1.0f) : line->transform().localToWorldMatrix();
+        const std::size_t count = line->loop && n > 2 ? n : n - 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            const glm::vec3 a = glm::vec3(toWorld * glm::vec4(line->positions[i], 1.0f));
+            const glm::vec3 b = glm::vec3(toWorld * glm::vec4(line->positions[(i + 1) % n], 1.0f));
+            // Widened across the segment and the line of sight, so the ribbon faces the camera.
+            const glm::vec3 across = glm::cross(b - a, (a + b) * 0.5f - eye);
+            const float len = glm::length(across);
+            if (!(len > 1e-9f) || !std::isfinite(len)) continue;
+            const glm::vec3 side = across / len * half;
+            const glm::vec3 quad[6] = {a - side, a + side, b + side, a - side, b + side, b - side};
+            for (const glm::vec3& v : quad)
+                lineVertices_.insert(lineVertices_.end(), {v.x, v.y, v.z, color.r, color.g, color.b, color.a});
+            ++segments;
+        }
+    }
+    if (segments == 0) return;
+    gl::BindVertexArray(lineVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    const std::size_t bytes = lineVertices_.size() * sizeof(float);
+    if (bytes > lineCapacity_) lineCapacity_ = std::max(bytes, lineCapacity_ + lineCapacity_ / 2);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineCapacity_), nullptr, GL_STREAM_DRAW);
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), lineVertices_.data());
+    gl::UseProgram(lines_.id);
+    gl::UniformMatrix4fv(lines_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size() / 7));
+    ++counting_.drawCalls;
+    counting_.lineSegments += segments;
+}
+
+void Renderer::DrawParticles(const Camera& camera, const glm::mat4& viewProj, const glm::mat4& projection,
+                             int viewportHeight) {
+    pointVertices_.clear();
+    for (const ParticleSystem* ps : ParticleSystem::All()) {
+        if (!OwnedHere(*ps)) continue;
+        if (!(camera.cullingMask & (1u << static_cast<unsigned>(ps->gameObject().layer() & 31)))) continue;
+        for (const Particle& p : ps->particles()) {
+            const glm::vec4 c = SafeColor(ps->ColorOf(p));
+            if (c.a <= 0.0f) continue;
+            pointVertices_.insert(pointVertices_.end(),
+                                  {p.position.x, p.position.y, p.position.z, c.r, c.g, c.b, c.a, ps->SizeOf(p)});
+        }
+    }
+    const std::size_t count = pointVertices_.size() / 8;
+    if (count == 0) return;
+    gl::BindVertexArray(pointVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, pointBuffer_);
+    const std::size_t bytes = pointVertices_.size() * sizeof(float);
+    if (bytes > pointCapacity_) pointCapacity_ = std::max(bytes, pointCapacity_ + pointCapacity_ / 2);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointCapacity_), nullptr, GL_STREAM_DRAW);
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), pointVertices_.data());
+    gl::UseProgram(points_.id);
+    gl::UniformMatrix4fv(points_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    // A sprite of diameter s at distance w covers s * (height / 2) * projection[1][1] / w pixels.
+    gl::Uniform1f(points_.pixelsPerUnit, static_cast<float>(viewportHeight) * 0.5f * projection[1][1]);
+    gl::Uniform1f(points_.maxSize, maxPointSize_);
+    gl::DrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    ++counting_.drawCalls;
+    counting_.particles += static_cast<int>(count);
+}
+
+}  // namespace engine

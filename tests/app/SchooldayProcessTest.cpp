@@ -1,0 +1,269 @@
+// Runs the built `schoolday` program as its own process, the way scripts and people use it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out, err;
+    std::vector<std::string> OutLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A scratch folder per test, which is also the process's XDG_DATA_HOME so nothing touches the real one.
+struct SchooldayProcess : ::testing::Test {
+    SchooldayProcess() {
+        std::string pattern = (fs::temp_directory_path() / "schoolday-app-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+    }
+    ~SchooldayProcess() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // Starts schoolday with these arguments (an argument vector, never a shell), feeds `input` on its
+    // standard input and waits for it. `display` empty: no DISPLAY or WAYLAND_DISPLAY at all.
+    Outcome Run(const std::vector<std::string>& args, const std::string& input = {}, const std::string& display = {}) {
+        const fs::path in = root / "stdin", out = root / "stdout", err = root / "stderr";
+        WriteFile(in, input);
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+                entry.starts_with("XDG_DATA_HOME="))
+                continue;
+            env.push_back(entry);
+        }
+        env.push_back("XDG_DATA_HOME=" + (root / "xdg").string());
+        if (!display.empty()) env.push_back("DISPLAY=" + display);
+
+        std::vector<std::string> argv{SCHOOLDAY_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto pointers = [](std::vector<std::string>& words) {
+            std::vector<char*> p;
+            for (auto& w : words) p.push_back(w.data());
+            p.push_back(nullptr);
+            return p;
+        };
+        std::vector<char*> argvp = pointers(argv), envp = pointers(env);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome outcome;
+        if (spawned != 0) {
+            ADD_FAILURE() << "could not start " << SCHOOLDAY_BINARY;
+            return outcome;
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = ReadFile(out);
+        outcome.err = ReadFile(err);
+        return outcome;
+    }
+
+    Outcome Console(const fs::path& dataDir, const std::string& input) {
+        return Run({"--headless", "--console", "--data-dir", dataDir.string()}, input);
+    }
+
+    fs::path root;
+};
+
+TEST_F(SchooldayProcess, SettingsWrittenByOneRunAreReadByTheNext) {
+    const fs::path data = root / "D";
+    const Outcome first = Console(data, "prefs setint Level 3\nquit\n");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "ok\nbye\n");
+    EXPECT_TRUE(fs::exists(data / "settings.db"));
+
+    const Outcome second = Console(data, "prefs get Level\n");  // end of input instead of quit
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "3\nbye\n");
+}
+
+TEST_F(SchooldayProcess, WithoutDataDirTheStoreLivesUnderXdgDataHome) {
+    const Outcome run = Run({"--headless", "--console"}, "prefs setstr Name Tina Doe\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ok\nbye\n");
+    EXPECT_TRUE(fs::exists(root / "xdg" / "schoolday" / "settings.db"));
+    EXPECT_EQ(Run({"--headless", "--console"}, "prefs get Name\n").out, "Tina Doe\nbye\n");
+}
+
+TEST_F(SchooldayProcess, ADamagedSettingsFileIsSetAsideAndTheGameStartsFresh) {
+    const fs::path data = root / "D";
+    fs::create_directories(data);
+    const std::string garbage = "this is not a database\x01\x02\xff, just bytes";
+    WriteFile(data / "settings.db", garbage);
+
+    const Outcome run = Console(data, "log\nprefs setint Level 5\nprefs get Level\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    // The file was renamed aside with its bytes intact, and the log names where it went.
+    fs::path aside;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string().starts_with("settings.db.damaged-")) aside = entry.path();
+    ASSERT_FALSE(aside.empty()) << "no file set aside in " << data;
+    EXPECT_EQ(ReadFile(aside), garbage);
+    EXPECT_NE(run.err.find(aside.string()), std::string::npos) << run.err;
+
+    // The console's own log answer carries the same line; stdout holds the answers and nothing else.
+    const std::vector<std::string> lines = run.OutLines();
+    ASSERT_GE(lines.size(), 5u) << run.out;
+    bool named = false;
+    std::size_t i = 0;
+    for (; i < lines.size() && lines[i] != "end"; ++i) {
+        EXPECT_TRUE(lines[i].starts_with("LOG ") || lines[i].starts_with("WARN ") || lines[i].starts_with("ERROR "))
+            << lines[i];
+        named = named || lines[i].find(aside.string()) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << run.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(i), lines.end()),
+              (std::vector<std::string>{"end", "ok", "5", "bye"}));
+
+    // And the fresh store is a real one: the next run reads what this one wrote.
+    EXPECT_EQ(Console(data, "prefs get Level\n").out, "5\nbye\n");
+}
+
+TEST_F(SchooldayProcess, TheConsoleAnswersEveryCommandAndGoesOnAfterMistakes) {
+    const Outcome run = Console(root / "D", "bogus\n\nstep x\n# just a note\ntimescale 0.5\ntimescale\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_TRUE(lines[0].starts_with("error: unknown command 'bogus'"));
+    EXPECT_TRUE(lines[1].starts_with("error: usage: step N"));
+    EXPECT_EQ(lines[2], "ok");
+    EXPECT_EQ(lines[3], "0.5");
+    EXPECT_EQ(lines[4], "bye");
+
+    EXPECT_EQ(Console(root / "D", "").out, "bye\n");  // an empty input still ends cleanly
+}
+
+// A small content folder: build.json and the given scene files.
+void WriteContent(const fs::path& dir, const std::string& build,
+                  const std::vector<std::pair<std::string, std::string>>& scenes) {
+    fs::create_directories(dir / "scenes");
+    fs::create_directories(dir / "prefabs");
+    WriteFile(dir / "build.json", build);
+    for (const auto& [name, text] : scenes) WriteFile(dir / "scenes" / (name + ".json"), text);
+}
+
+TEST_F(SchooldayProcess, StartsInTheSceneWithBuildIndexZeroOfTheContent) {
+    const fs::path content = root / "content";
+    WriteContent(content, R"({ "scenes": [ { "name": "Other", "index": 1 }, { "name": "MainMenu", "index": 0 } ] })",
+                 {{"MainMenu", R"({ "objects": [ { "name": "GameManager", "position": [1, 2.5, 0],
+                                   "children": [ { "name": "Canvas", "active": false } ] } ] })"},
+                  {"Other", R"({ "objects": [ { "name": "Elsewhere" } ] })"}});
+    const Outcome run =
+        Run({"--headless", "--console", "--data-dir", (root / "D").string(), "--content", content.string()},
+            "scene\nactive /GameManager/Canvas\nget /GameManager Transform localPosition\n"
+            "load 1\nscene\ntree\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "MainMenu\n0 0\n1 2.5 0\nok\nOther\nscene Other\n  Elsewhere [1]\nend\nbye\n") << run.err;
+}
+
+TEST_F(SchooldayProcess, CheckContentListsEveryProblemAndFailsOnAny) {
+    const fs::path good = root / "good", bad = root / "bad";
+    WriteContent(good, R"({ "scenes": [ { "name": "MainMenu", "index": 0 } ] })",
+                 {{"MainMenu", R"({ "objects": [ { "name": "GameManager" } ] })"}});
+    WriteContent(
+        bad, R"({ "scenes": [ { "name": "MainMenu", "index": 0 }, { "name": "Missing", "index": 1 } ] })",
+        {{"MainMenu", R"({ "objects": [ { "name": "GameManager", "components": [ { "type": "NoSuchType" } ] } ] })"}});
+
+    const Outcome ok = Run({"--check-content", "--content", good.string()});
+    EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
+    EXPECT_NE(ok.out.find("no problems"), std::string::npos) << ok.out;
+
+    const Outcome failed = Run({"--check-content", "--content", bad.string()});
+    EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
+    EXPECT_NE(failed.out.find("MainMenu.json"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("NoSuchType"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("Missing"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("2 problems"), std::string::npos) << failed.out;
+
+    EXPECT_EQ(Run({"--check-content", "--content", (root / "nowhere").string()}).status, 1);
+}
+
+TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string display;
+        std::string errorMentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "", "unknown option '--bogus'"},
+        {{"--size", "10"}, "", "--size needs WIDTHxHEIGHT"},
+        {{"--size=0x720"}, "", "--size needs WIDTHxHEIGHT"},
+        {{"--level"}, "", "--level needs a level number"},
+        {{"--level", "zero"}, "", "--level needs a level number"},
+        {{"--autoplay", "some"}, "", "--autoplay needs 'all' or a level number"},
+        {{"--frames", "3"}, "", "--frames goes with --screenshot"},
+        {{"--screenshot", "x.png"}, "", "--screenshot needs --frames"},
+        {{"--console"}, "", "--console needs --headless"},
+        {{"--headless=yes"}, "", "--headless takes no value"},
+        {{"--data-dir"}, "", "--data-dir needs a directory"},
+        {{"--headless"}, "", "--headless needs something to do"},
+        // No window on a machine without a display: say so and point at the console.
+        {{}, "", "no display"},
+        {{"--fullscreen"}, "", "--headless --console"},
+        // Pieces that come with later work say so instead of pretending.
+        {{}, ":0", "not available in this build yet"},
+        {{"--size", "1280x720"}, ":0", "not available in this build yet"},
+        {{"--headless", "--autoplay", "all"}, "", "not available in this build yet"},
+        {{"--headless", "--screenshot", "x.png", "--frames", "2"}, "", "not available in this build yet"},
+        {{"--headless", "--console", "--level", "3"}, "", "not available in this build yet"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        const Outcome run = Run(c.args, "quit\n", c.display);
+        EXPECT_EQ(run.status, 2) << shown << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.errorMentions), std::string::npos) << shown << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << shown;
+    }
+    // Mistakes in the words themselves come with the usage text.
+    EXPECT_NE(Run({"--bogus"}).err.find("usage: schoolday"), std::string::npos);
+
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--headless --console"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/BoundCall.h"
+#include "engine/ContentCheck.h"
+#include "engine/EngineTypes.h"
+#include "engine/SceneLoader.h"
+#include "engine/TypeRegistry.h"
+#include "support/TestWorld.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+namespace fs = std::filesystem;
+
+namespace {
+namespace Managers {
+
+class Pointer : public Behaviour {
+public:
+    Ref<Transform> point;
+    Ref<GameObject> target;
+    Ref<Pointer> other;
+    std::vector<Ref<GameObject>> items;
+    float speed = 1;
+    bool isUpdated = false;
+    std::vector<BoundCall> onClick;
+
+    int level = -1;
+    std::string said;
+    bool awokeWithPoint = false;
+    int awakes = 0;
+
+    void Awake() override {
+        ++awakes;
+        awokeWithPoint = point != nullptr;
+    }
+    void LoadLevel(int i) { level = i; }
+    void Say(const std::string& s) { said = s; }
+
+    static void describe(Fields& f) {
+        f.field("point", &Pointer::point);
+        f.field("target", &Pointer::target);
+        f.field("other", &Pointer::other);
+        f.field("items", &Pointer::items);
+        f.field("speed", &Pointer::speed);
+        f.field("isUpdated", &Pointer::isUpdated);
+        f.field("onClick", &Pointer::onClick);
+        f.op("LoadLevel", &Pointer::LoadLevel);
+        f.op("Say", &Pointer::Say);
+    }
+};
+
+class Plain : public Behaviour {};
+
+}  // namespace Managers
+
+using Managers::Pointer;
+
+// A content folder of its own for each test.
+class SceneLoaderTest : public ::testing::Test {
+protected:
+    SceneLoaderTest() {
+        dir = fs::temp_directory_path() /
+              fmt::format("schoolday-loader-{}-{}", getpid(),
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "prefabs");
+        RegisterEngineTypes(registry);
+        registry.Register<Pointer>();
+        registry.Register<Managers::Plain>();
+    }
+    ~SceneLoaderTest() override {
+        SceneLoader::SetCurrent(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void Write(const std::string& relative, const std::string& text) {
+        fs::create_directories((dir / relative).parent_path());
+        std::ofstream(dir / relative) << text;
+    }
+    std::string File(const std::string& relative) const { return (dir / relative).string(); }
+
+    static bool Has(const LoadResult& r, const std::string& text) {
+        for (const auto& p : r.problems)
+            if (p == text) return true;
+        return false;
+    }
+    static std::string All(const LoadResult& r) {
+        std::string out;
+        for (const auto& p : r.problems) out += p + "\n";
+        return out;
+    }
+
+    Pointer& PointerAt(Scene& scene, const std::string& path) {
+        Ref<GameObject> o = scene.Find(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        Ref<Pointer> p = o->GetComponent<Pointer>();
+        if (!p) throw std::runtime_error("no Pointer on " + path);
+        return *p;
+    }
+
+    TestWorld world;
+    TypeRegistry registry;
+    fs::path dir;
+};
+
+TEST_F(SceneLoaderTest, ReferencesResolveOnceEveryObjectExists) {
+    Write("scenes/S.json", R"({ "objects": [
+        { "name": "A", "components": [ { "type": "Pointer", "fields": {
+            "point": "/B/Child", "target": "/B", "other": "/B", "items": ["/B/#0", null, "/A"] } } ] },
+        { "name": "B", "tag": "Player", "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+          "components": [ { "type": "Managers::Pointer" } ],
+          "children": [ { "name": "Child", "active": false } ] }
+    ] })");
+    SceneLoader loader(dir.string(), registry);
+    Scene scene(world.engine(), "S", -1);
+    const LoadResult result = loader.LoadScene(scene, "S");
+    EXPECT_TRUE(result.ok()) << All(result);
+
+    Pointer& a = PointerAt(scene, "/A");
+    Ref<GameObject> b = scene.Find("/B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(a.point, &b->transform().GetChild(0));
+    EXPECT_EQ(a.target, b.Get());
+    EXPECT_EQ(a.other, &PointerAt(scene, "/B"));
+    ASSERT_EQ(a.items.size(), 3u);
+    EXPECT_EQ(a.items[0]->Path(), "/B/Child");
+    EXPECT_EQ(a.items[1], nullptr);
+    EXPECT_EQ(a.items[2]->Path(), "/A");
+    EXPECT_EQ(a.speed, 1);  // not mentioned: the code default
+    EXPECT_EQ(a.awakes, 0);  // nothing runs before the scene goes live
+
+    EXPECT_EQ(b->tag(), "Player");
+    EXPECT_EQ(b->layer(), 8);
+    EXPECT_EQ(b->transform().localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_NEAR(b->transform().localEulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(b->transform().localScale(), glm::vec3(2, 2, 2));
+    EXPECT_FALSE(b->transform().GetChild(0).gameObject().activeSelf());
+}
+
+TEST_F(SceneLoaderTest, EveryProblemNamesFileObjectAndFieldAndTheRestStillLoads) {
+    Write("scenes/Bad.json", R"({ "objects": [
+        { "name": "GameManager", "colour": "red", "layer": 40, "components": [ { "type": "Nope" } ],
+          "children": [ { "name": "Canvas", "components": [ { "type": "Pointer", "fields": {
+              "point": "/Nope", "speed": "fast", "zzz": 1, "items": ["/GameManager", "/Missing"], "isUpdated": true } } ] },
+            "not an object" ] },
+        { "name": "Next", "components": [ { "type": "Transform", "fields": { "localPosition": [1, 1] } },
+                                         { "type": "Pointer", "fields": { "speed": 3 } }, { "kind": "Pointer" } ] }
+    ] })");
+    SceneLoader loader(dir.string(), registry);
+    Scene scene(world.engine(), "Bad", -1);
+    const LoadResult result = loader.LoadScene(scene, "Bad");
+    const std::string f = File("scenes/Bad.json");
+    const std::vector<std::string> expected = {
+        f + ": /GameManager: unknown key \"colour\"",
+        f + ": /GameManager: layer: expected a whole number 0..31, got 40",
+        f + ": /GameManager: unknown component type \"Nope\"",
+        f + ": /GameManager/#1: an object entry must be a JSON object, got a string",
+        f + ": /Next: a component entry needs a \"type\" name",
+        // Fields follow in name order.
+        f + ": /GameManager/Canvas [Managers::Pointer].items.1: no object at path \"/Missing\"",
+        f + ": /GameManager/Canvas [Managers::Pointer].point: no object at path \"/Nope\"",
+        f + ": /GameManager/Canvas [Managers::Pointer].speed: expected a number, got the string \"fast\"",
+        f + ": /GameManager/Canvas [Managers::Pointer].zzz: no field \"zzz\"",
+        f + ": /Next [engine::Transform].localPosition: expected a list of 3 numbers, got a list",
+    };
+    EXPECT_EQ(result.problems, expected) << All(result);
+    for (const auto& p : expected) EXPECT_TRUE(world.ErrorLogged(p)) << p;
+
+    // What was right is there.
+    Pointer& canvas = PointerAt(scene, "/GameManager/Canvas");
+    EXPECT_TRUE(canvas.isUpdated);
+    EXPECT_EQ(canvas.speed, 1);
+    ASSERT_EQ(canvas.items.size(), 2u);
+    EXPECT_EQ(canvas.items[0]->Path(), "/GameManager");
+    EXPECT_EQ(PointerAt(scene, "/Next").speed, 3);
+}
+
+TEST_F(SceneLoaderTest, UnreadableFilesAreErrorsNamingTheFile) {
+    Write("scenes/Broken.json", "{ \"objects\": [\n  { \"name\": \"A\" }\n  { \"name\": \"B\" }\n] }");
+    Write("scenes/Shape.json", R"({ "things": [] })");
+    SceneLoader loader(dir.string(), registry);
+    Scene scene(world.engine(), "X", -1);
+
+    LoadResult broken = loader.LoadScene(scene, "Broken");
+    ASSERT_EQ(broken.problems.size(), 1u);
+    EXPECT_TRUE(broken.fileFailed);
+    EXPECT_TRUE(broken.problems[0].starts_with(File("scenes/Broken.json") + ": malformed JSON: parse error at line 3, column 3"))
+        << broken.problems[0];
+
+    LoadResult missing = loader.LoadScene(scene, "Nowhere");
+    EXPECT_TRUE(missing.fileFailed);
+    EXPECT_EQ(missing.problems, std::vector<std::string>{File("scenes/Nowhere.json") + ": no such scene file"});
+
+    LoadResult shape = loader.LoadScene(scene, "Shape");
+    EXPECT_EQ(shape.problems,
+              std::vector<std::string>{File("scenes/Shape.json") + ": a scene file is an object { \"objects\": [ ... ] }"});
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(SceneLoaderTest, PrefabInstancesTakeTheirOverridesAndReferToTheirOwnParts) {
+    Write("prefabs/Door.json", R"(// a door with a handle
+    { "name": "Door", "tag": "Door",
+      "components": [ { "type": "Pointer", "fields": { "speed": 2, "point": "./Handle", "target": "." } } ],
+      "children": [
+        { "name": "Handle", "components": [ { "type": "Pointer", "fields": { "target": "./Frame/#1" } } ] },
+        { "name": "Frame", "children": [ { "name": "L" }, { "name": "R" } ] } ] })");
+    Write("scenes/S.json", R"({ "objects": [
+        { "name": "Plain" },
+        { "prefab": "Door" },
+        { "prefab": "Door", "name": "Door 2", "position": [4, 0, 2], "rotation": [0, 90, 0], "active": false,
+          "set": { "Pointer": { "isUpdated": true, "other": "./Handle" } },
+          "overrides": {
+            "Handle": { "active": false, "set": { "Managers::Pointer": { "speed": 7 } } },
+            "Frame/#0": { "name": "Left", "position": [0, 1, 0] } },
+          "components": [ { "type": "Plain" } ],
+          "children": [ { "name": "Sign" } ] }
+    ] })");
+    SceneLoader loader(dir.string(), registry);
+    Scene scene(world.engine(), "S", -1);
+    const LoadResult result = loader.LoadScene(scene, "S");
+    EXPECT_TRUE(result.ok()) << All(result);
+
+    Pointer& first = PointerAt(scene, "/Door");
+    EXPECT_EQ(first.speed, 2);
+    EXPECT_FALSE(first.isUpdated);
+    EXPECT_EQ(first.point->gameObject().Path(), "/Door/Handle");
+    EXPECT_EQ(first.target->Path(), "/Door");
+    EXPECT_EQ(PointerAt(scene, "/Door/Handle").target->Path(), "/Door/Frame/R");
+
+    Ref<GameObject> second = scene.Find("/Door 2");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->activeSelf());
+    EXPECT_EQ(second->tag(), "Door");
+    EXPECT_EQ(second->transform().localPosition(), glm::vec3(4, 0, 2));
+    EXPECT_NEAR(second->transform().localEulerAngles().y, 90, 1e-3);
+    Pointer& root = PointerAt(scene, "/Door 2");
+    EXPECT_EQ(root.speed, 2);  // from the prefab
+    EXPECT_TRUE(root.isUpdated);  // from the instance
+    EXPECT_EQ(root.point->gameObject().Path(), "/Door 2/Handle");  // its own handle, not the first door's
+    EXPECT_EQ(root.other->gameObject().Path(), "/Door 2/Handle");
+    Pointer& handle = PointerAt(scene, "/Door 2/Handle");
+    EXPECT_EQ(handle.speed, 7);
+    EXPECT_FALSE(handle.gameObject().activeSelf());
+    EXPECT_EQ(handle.target->Path(), "/Door 2/Frame/R");
+    EXPECT_TRUE(scene.Find("/Door 2/Frame/Left"));
+    EXPECT_EQ(scene.Find("/Door 2/Frame/Left")->transform().localPosition(), glm::vec3(0, 1, 0));
+    EXPECT_TRUE(second->GetComponent<Managers::Plain>());
+    EXPECT_EQ(second->transform().GetChild(2).gameObject().name, "Sign");
+    EXPECT_TRUE(scene.Find("/Door/Frame/L"));  // the first instance is untouched
+}
+
+TEST_F(SceneLoaderTest, PrefabProblemsAreErrorsNotCrashes) {
+    Write("prefabs/A.json", R"({ "name": "A", "children": [ { "prefab": "B" } ] })");
+    Write("prefabs/B.json", R"({ "name": "B", "children": [ { "prefab": "A" } ] })");
+    Write("prefabs/Dup.json", R"({ "name": "Dup" })");
+    Write("prefabs/more/Dup.json", R"({ "name": "Dup" })");
+    Write("prefabs/Broken.json", R"({ "name": )");
+    Write("prefabs/Good.json", R"({ "name": "Good", "children": [ { "name": "Part" } ] })");
+    Write("prefabs/Variant.json", R"({ "prefab": "Good", "name": "Variant", "overrides": { "Part": { "name": "Piece" } } })");
+    Write("scenes/S.json", R"({ "objects": [
+        { "prefab": "A" }, { "prefab": "Dup" }, { "prefab": "Missing" }, { "prefab": "Broken" },
+        { "prefab": "Good", "overrides": { "Nope": { "active": false } }, "set": { "Pointer": {} } },
+        { "prefab": "more/Dup" }, { "prefab": "Variant" }
+    ] })");
+    SceneLoader loader(dir.string(), registry);
+    Scene scene(world.engine(), "S", -1);
+    const LoadResult result = loader.LoadScene(scene, "S");
+    const std::string s = File("scenes/S.json");
+    const std::string b = File("prefabs/B.json");
+    EXPECT_TRUE(Has(result, b + ": /A/B/#0: the prefab \"A\" contains itself (A -> B -> A)")) << All(result);
+    EXPECT_TRUE(Has(result, s + ": /#1: duplicate prefab files for \"Dup\": " + File("prefabs/Dup.json") + ", " +
+                                File("prefabs/more/Dup.json")))
+        << All(result);
+    EXPECT_TRUE(Has(result, s + ": /#2: no prefab \"Missing\" (" + File("prefabs/Missing.json") + " not found)"))
+        << All(result);
+    EXPECT_TRUE(Has(result, s + ": /#3: " + File("prefabs/Broken.json") + ": malformed JSON: parse error at line 1, column 11: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"))
+        << All(result);
+    EXPECT_TRUE(Has(result, s + ": /Good: overrides: no object \"Nope\" in the prefab instance")) << All(result);
+    EXPECT_TRUE(Has(result, s + ": /Good: set: /Good has no Managers::Pointer")) << All(result);
+    EXPECT_EQ(result.problems.size(), 6u) << All(result);
+    EXPECT_TRUE(scene.Find("/A/B"));  // the cycle is cut where it closes
+    EXPECT_TRUE(scene.Find("/Dup"));  // a path picks one file
+    EXPECT_TRUE(scene.Find("/Variant/Piece"));
+}
+
+TEST_F(SceneLoaderTest, ButtonBindingsAreCheckedAtLoadAndRunThroughTheRegistry) {
+    Write("scenes/S.json", R"({ "objects": [
+        { "name": "GameManager", "components": [ { "type": "Pointer" } ] },
+        { "name": "Empty" },
+        { "name": "Button", "components": [ { "type": "Pointer", "fields": { "onClick": [
+            { "target": "/GameManager", "component": "Managers::Pointer", "operation": "LoadLevel", "argument": 3 },
+            { "target": "/GameManager", "component": "Pointer", "operation": "Say", "argument": "hi" },
+            { "target": "/Gone", "component": "Pointer", "operation": "LoadLevel", "argument": 1 },
+            { "target": "/Empty", "component": "Pointer", "operation": "LoadLevel", "argument": 1 },
+            { "target": "/GameManager", "component": "Pointer", "operation": "Fly" },
+            { "target": "/GameManager", "component": "Pointer", "operation": "LoadLevel" },
+            { "target": "/GameManager", "component": "Pointer", "operation": "LoadLevel", "argument": "x", "extra": 1 }
+        ] } } ] }
+    ] })");
+    SceneLoader loader(dir.string(), registry);
+    Scene scene(world.engine(), "S", -1);
+    const LoadResult result = loader.LoadScene(scene, "S");
+    const std::string at = File("scenes/S.json") + ": /Button [Managers::Pointer].onClick.";
+    const std::vector<std::string> expected = {
+        at + "2: bound call /Gone [Pointer].LoadLevel(1): no object at path \"/Gone\"",
+        at + "3: bound call /Empty [Pointer].LoadLevel(1): /Empty has no Managers::Pointer",
+        at + "4: bound call /GameManager [Pointer].Fly: Managers::Pointer has no operation \"Fly\"",
+        at + "5: bound call /GameManager [Pointer].LoadLevel: Managers::Pointer.LoadLevel takes a int argument",
+        at + "6.extra: a bound call has no key \"extra\"",
+    };
+    EXPECT_EQ(result.problems, expected) << All(result);
+
+    Pointer& button = PointerAt(scene, "/Button");
+    Pointer& manager = PointerAt(scene, "/GameManager");
+    ASSERT_EQ(button.onClick.size(), 7u);
+    EXPECT_TRUE(button.onClick[0].Invoke());
+    EXPECT_TRUE(button.onClick[1].Invoke());
+    EXPECT_EQ(manager.level, 3);
+    EXPECT_EQ(manager.said, "hi");
+
+    // A bad argument only shows when the call runs; it is logged, and nothing throws.
+    EXPECT_FALSE(button.onClick[6].Invoke());
+    EXPECT_TRUE(world.ErrorLogged(
+        "bound call /GameManager [Pointer].LoadLevel(x): Managers::Pointer.LoadLevel: bad argument: expected a whole number"));
+    EXPECT_EQ(manager.level, 3);
+
+    // The target destroyed later: logged, not a crash.
+    DestroyImmediate(*scene.Find("/GameManager"));
+    EXPECT_FALSE(button.onClick[0].Invoke());
+    EXPECT_TRUE(world.ErrorLogged("bound call /GameManager [Managers::Pointer].LoadLevel(3): the target object is gone"));
+}
+
+TEST_F(SceneLoaderTest, BuildListScenesLoadByNameAndIndexThroughTheSceneManager) {
+    Write("build.json", R"({ "scenes": [ { "name": "Menu", "index": 0 }, { "name": "Play", "index": 1 },
+                                          { "name": "Later", "index": 2 } ] })");
+    Write("scenes/Menu.json", R"({ "objects": [ { "name": "M", "components": [ { "type": "Pointer", "fields": {
+        "point": "/M/Hand", "speed": 5 } } ], "children": [ { "name": "Hand" } ] } ] })");
+    Write("scenes/Play.json", R"({ "objects": [ { "name": "P" } ] })");
+    Write("prefabs/Door.json", R"({ "name": "Door", "components": [ { "type": "Pointer", "fields": { "point": "./Knob" } } ],
+        "children": [ { "name": "Knob" } ] })");
+    Write("prefabs/Closed.json", R"({ "name": "Closed", "active": false, "components": [ { "type": "Pointer" } ] })");
+
+    SceneManager& scenes = world.engine().scenes();
+    EXPECT_TRUE(RegisterContentScenes(scenes, dir.string(), registry).ok());
+    ASSERT_TRUE(scenes.FindEntry(2));
+
+    ASSERT_TRUE(scenes.LoadSceneNow("Menu"));
+    EXPECT_EQ(world.scene().name(), "Menu");
+    Pointer& m = PointerAt(world.scene(), "/M");
+    EXPECT_EQ(m.speed, 5);
+    EXPECT_EQ(m.awakes, 1);
+    EXPECT_TRUE(m.awokeWithPoint);  // fields were set before the scene went live
+
+    ASSERT_TRUE(scenes.LoadSceneNow(1));
+    EXPECT_EQ(world.scene().name(), "Play");
+    EXPECT_TRUE(world.Find("/P"));
+
+    // A listed scene without its file: an error naming the file, and the game goes on.
+    scenes.LoadSceneNow("Later");
+    EXPECT_TRUE(world.ErrorLogged(File("scenes/Later.json") + ": no such scene file"));
+    EXPECT_EQ(world.scene().name(), "Later");
+
+    // At run time: the instance wakes with its fields set, and refers to its own parts.
+    GameObject& holder = world.Create("Holder");
+    Ref<GameObject> door = Instantiate("Door", &holder.transform());
+    ASSERT_TRUE(door);
+    EXPECT_EQ(door->Path(), "/Holder/Door");
+    Ref<Pointer> p = door->GetComponent<Pointer>();
+    EXPECT_EQ(p->awakes, 1);
+    EXPECT_TRUE(p->awokeWithPoint);
+    EXPECT_EQ(p->point->gameObject().Path(), "/Holder/Door/Knob");
+
+    Ref<GameObject> closed = Instantiate("Closed");
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->activeSelf());
+    EXPECT_EQ(closed->GetComponent<Pointer>()->awakes, 0);
+    closed->SetActive(true);
+    EXPECT_EQ(closed->GetComponent<Pointer>()->awakes, 1);
+
+    EXPECT_FALSE(Instantiate("Nothing"));
+    EXPECT_TRUE(world.ErrorLogged("no prefab \"Nothing\""));
+}
+
+TEST_F(SceneLoaderTest, BuildListProblemsAreReported) {
+    Write("build.json", R"({ "scenes": [ { "name": "A", "index": 0 }, { "name": "A", "index": 1 },
+                                          { "name": "B", "index": 0 }, { "index": 4 }, { "name": "C", "index": -1 } ] })");
+    SceneLoader loader(dir.string(), registry);
+    LoadResult result;
+    const auto entries = loader.ReadBuildList(&result);
+    const std::string f = File("build.json");
+    EXPECT_EQ(result.problems, (std::vector<std::string>{
+                                   f + ": scenes.1: the scene \"A\" is listed twice",
+                                   f + ": scenes.2: the build index 0 is used twice",
+                                   f + ": scenes.3: a scene entry needs a \"name\"",
+                                   f + ": scenes.4: \"index\" must be a whole number 0 or more, got -1",
+                               }));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "A");
+}
+
+TEST_F(SceneLoaderTest, CheckContentListsEveryProblemOfEveryFile) {
+    Write("build.json", R"({ "scenes": [ { "name": "Good", "index": 0 }, { "name": "Absent", "index": 1 } ] })");
+    Write("scenes/Good.json", R"({ "objects": [ { "prefab": "Part" } ] })");
+    Write("scenes/Unlisted.json", R"({ "objects": [ { "name": "U", "components": [ { "type": "Pointer", "fields": { "speed": "x" } } ] } ] })");
+    Write("prefabs/Part.json", R"({ "name": "Part", "components": [ { "type": "Pointer", "fields": { "point": "./Nope" } } ] })");
+
+    const std::vector<std::string> problems = CheckContent(dir.string(), registry);
+    const std::vector<std::string> expected = {
+        File("prefabs/Part.json") + ": /Part [Managers::Pointer].point: no object at path \"./Nope\" (from /Part)",
+        File("scenes/Absent.json") + ": no such scene file",
+        File("scenes/Unlisted.json") + ": /U [Managers::Pointer].speed: expected a number, got the string \"x\"",
+    };
+    EXPECT_EQ(problems, expected);
+
+    fs::remove(dir / "scenes/Unlisted.json");
+    Write("build.json", R"({ "scenes": [ { "name": "Good", "index": 0 } ] })");
+    Write("prefabs/Part.json", R"({ "name": "Part", "components": [ { "type": "Pointer", "fields": { "point": "." } } ] })");
+    EXPECT_EQ(CheckContent(dir.string(), registry), std::vector<std::string>{});
+}
+
+}  // namespace

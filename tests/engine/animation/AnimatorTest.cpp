@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/Animator.h"
+#include "support/TestWorld.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+// A small controller: a looping idle, a one-second action left at its end, a walk with
+// root motion, a state firing an event, and a second layer; both layers run an IK pass.
+constexpr const char* kController = R"({
+  "parameters": [
+    {"name": "go", "type": "trigger"},
+    {"name": "flag", "type": "bool"},
+    {"name": "pace", "type": "float"},
+    {"name": "mode", "type": "int"}
+  ],
+  "layers": [
+    {"name": "Base", "ikPass": true, "states": [
+      {"name": "Idle", "length": 2.0, "loop": true, "pose": "idle",
+       "transitions": [{"to": "Walk", "conditions": [{"param": "flag", "op": "true"}], "duration": 0.2}]},
+      {"name": "Jump", "length": 1.0, "pose": "jumping",
+       "transitions": [{"to": "Idle", "exitTime": 1.0, "duration": 0.25}]},
+      {"name": "Walk", "length": 0.5, "loop": true, "pose": "walking",
+       "rootMotion": {"velocity": [0, 0, 2], "angularVelocity": 90},
+       "transitions": [{"to": "Idle", "conditions": [{"param": "flag", "op": "false"}]}]},
+      {"name": "Hold", "length": 1.0, "pose": "holding"},
+      {"name": "Strike", "length": 1.0, "loop": true, "events": [{"time": 0.5, "name": "hit"}]},
+      {"name": "Cycle", "length": 0.4, "loop": true,
+       "transitions": [{"to": "Hold", "exitTime": 0.5, "conditions": [{"param": "mode", "op": "greater", "value": 2}]}]}
+    ],
+    "anyState": [{"to": "Jump", "conditions": [{"param": "go", "op": "trigger"}], "duration": 0.1}]},
+    {"name": "Upper", "weight": 0, "ikPass": true, "states": [{"name": "None", "length": 0.5, "loop": true}]}
+  ]
+})";
+
+std::shared_ptr<const AnimatorController> TestController() {
+    auto r = AnimatorController::Parse(kController, "test.json");
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+    return r.controller;
+}
+
+// Runs a hook in Update, the way game code makes its requests.
+struct Driver : Behaviour {
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (onUpdate) onUpdate();
+    }
+};
+
+struct AnimatorTest : ::testing::Test {
+    TestWorld world;
+    GameObject& hero = world.Create("Hero");
+    Animator& anim = hero.AddComponent<Animator>();
+    Driver& driver = hero.AddComponent<Driver>();
+
+    AnimatorTest() { anim.SetController(TestController()); }
+
+    std::string State(int layer = 0) { return anim.GetCurrentAnimatorStateInfo(layer).name; }
+    // Seconds of game time until the base layer reports `name`, checked frame by frame.
+    double SecondsUntil(const std::string& name, double limit = 10.0) {
+        const double start = Time::time;
+        while (Time::time - start < limit) {
+            world.Step();
+            if (State() == name) return Time::time - start;
+        }
+        return -1.0;
+    }
+};
+
+}  // namespace
+
+// The rule game code times its waits on: a request made in Update is acted on at this
+// frame's animation step, so reading back at once still gives the state being left.
+TEST_F(AnimatorTest, RequestReadInTheSameFrameGivesTheStateBeingLeftThenTheNewStateNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Animator&)> request;
+        const char* next;
+    };
+    const std::vector<Case> cases = {
+        {"trigger", [](Animator& a) { a.SetTrigger("go"); }, "Jump"},
+        {"play", [](Animator& a) { a.Play("Hold"); }, "Hold"},
+        {"bool starting a transition", [](Animator& a) { a.SetBool("flag", true); }, "Walk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        anim.SetController(TestController());
+        world.Step(3);
+        AnimatorStateInfo sameFrame, nextFrame;
+        int frame = 0;
+        driver.onUpdate = [&] {
+            if (frame == 0) {
+                c.request(anim);
+                sameFrame = anim.GetCurrentAnimatorStateInfo(0);
+            } else if (frame == 1) {
+                nextFrame = anim.GetCurrentAnimatorStateInfo(0);
+            }
+            ++frame;
+        };
+        world.Step(2);
+        driver.onUpdate = nullptr;
+        EXPECT_TRUE(sameFrame.IsName("Idle"));
+        EXPECT_FLOAT_EQ(sameFrame.length, 2.0f);  // the length a wait "on the state being left" uses
+        EXPECT_TRUE(nextFrame.IsName(c.next)) << nextFrame.name;
+        EXPECT_TRUE(nextFrame.IsName(std::string("Base.") + c.next));
+        EXPECT_FLOAT_EQ(nextFrame.normalizedTime, 0.0f);
+    }
+}
+
+TEST_F(AnimatorTest, ExitTimeFollowsScaledTimeAndSpeed) {
+    struct Case {
+        float timeScale, speed;
+        double seconds;  // game time from the Play to the return to Idle
+    };
+    for (const Case& c : {Case{1.0f, 1.0f, 1.0}, Case{0.5f, 1.0f, 1.0}, Case{1.0f, 2.0f, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << "timeScale " << c.timeScale << " speed " << c.speed);
+        anim.SetController(TestController());
+        anim.SetSpeed(c.speed);
+        Time::timeScale = c.timeScale;
+        anim.Play("Jump");
+        world.Step();  // the Play takes effect
+        ASSERT_EQ(State(), "Jump");
+        const double scaledFrame = world.engine().frameStep * c.timeScale;
+        EXPECT_NEAR(SecondsUntil("Idle"), c.seconds, scaledFrame + 1e-6);
+        EXPECT_TRUE(anim.IsInTransition(0));  // the 0.25 s cross-fade from Jump has begun
+        EXPECT_EQ(anim.GetAnimatorTransitionInfo(0).from, "Jump");
+    }
+}
+
+TEST_F(AnimatorTest, NonLoopingStateHoldsAtOneAndLoopingStateKeepsCounting) {
+    anim.Play("Hold");
+    world.Advance(2.5);
+    EXPECT_EQ(State(), "Hold");
+    EXPECT_FLOAT_EQ(anim.GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f);
+    anim.SetBool("flag", true);  // stay in the walk
+    anim.Play("Walk");
+    world.Step();
+    world.Advance(1.25);  // 2.5 loops of 0.5 s
+    EXPECT_NEAR(anim.GetCurrentAnimatorStateInfo(0).normalizedTime, 2.5f, 0.05f);
+}
+
+TEST_F(AnimatorTest, LoopingExitTimeWaitsForTheExitPointOnceTheConditionHolds) {
+    anim.Play("Cycle");
+    world.Step();
+    anim.SetInteger("mode", 3);  // condition true now; the exit point (0.5 of 0.4 s) decides
+    const double t = SecondsUntil("Hold");
+    EXPECT_NEAR(t, 0.2, 1.0 / 60.0 + 1e-6);
+}
+
+TEST_F(AnimatorTest, PlayOfAnUnknownStateKeepsTheCurrentOneAndNamesObjectAndState) {
+    anim.Play("Hold");
+    world.Step();
+    anim.Play("Somersault");
+    world.Step();
+    EXPECT_EQ(State(), "Hold");
+    EXPECT_TRUE(world.ErrorLogged("/Hero"));
+    EXPECT_TRUE(world.ErrorLogged("'Somersault'"));
+    anim.Play("None", 0);  // exists, but on layer 1
+    anim.Play("Idle", 7);
+    world.Step();
+    EXPECT_EQ(State(), "Hold");
+    EXPECT_TRUE(world.ErrorLogged("'None'"));
+    EXPECT_TRUE(world.ErrorLogged("layer 7"));
+}
+
+TEST_F(AnimatorTest, ParameterOfWrongKindOrMissingLogsAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(Animator&)> call;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"float on a bool", [](Animator& a) { a.SetFloat("flag", 1.0f); }, "'flag', which is a bool and not a float"},
+        {"int on a float", [](Animator& a) { a.SetInteger("pace", 3); }, "'pace', which is a float and not a int"},
+        {"trigger on a bool", [](Animator& a) { a.SetTrigger("flag"); }, "'flag', which is a bool and not a trigger"},
+        {"bool on a trigger", [](Animator& a) { a.SetBool("go", true); }, "'go', which is a trigger and not a bool"},
+        {"missing", [](Animator& a) { a.SetBool("flying", true); }, "'flying', which controller"},
+        {"get missing", [](Animator& a) { (void)a.GetFloat("altitude"); }, "'altitude', which controller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::Clear();
+        c.call(anim);
+        EXPECT_TRUE(world.ErrorLogged(c.logged));
+        EXPECT_TRUE(world.ErrorLogged("/Hero"));
+    }
+    world.Step();
+    EXPECT_FALSE(anim.GetBool("flag"));
+    EXPECT_FLOAT_EQ(anim.GetFloat("pace"), 0.0f);
+    EXPECT_FALSE(anim.IsTriggerSet("go"));
+    EXPECT_EQ(State(), "Idle");
+}
+
+TEST_F(AnimatorTest, TriggerStaysSetUntilATransitionConsumesIt) {
+    anim.Play("Hold");
+    world.Step();
+    anim.SetTrigger("go");
+    world.Step();
+    EXPECT_EQ(State(), "Jump");
+    EXPECT_FALSE(anim.IsTriggerSet("go"));  // consumed by the transition
+    anim.SetTrigger("go");
+    anim.ResetTrigger("go");
+    world.Step(3);
+    EXPECT_EQ(State(), "Jump");
+    EXPECT_GT(anim.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.0f);  // not restarted
+}
+
+TEST_F(AnimatorTest, LayerWeightsStartAtTheirDefaultsAndAreClamped) {
+    EXPECT_EQ(anim.layerCount(), 2);
+    EXPECT_EQ(anim.GetLayerIndex("Upper"), 1);
+    EXPECT_FLOAT_EQ(anim.GetLayerWeight(0), 1.0f);
+    EXPECT_FLOAT_EQ(anim.GetLayerWeight(1), 0.0f);
+    anim.SetLayerWeight(1, 1.0f);
+    EXPECT_FLOAT_EQ(anim.GetLayerWeight(1), 1.0f);
+    anim.SetLayerWeight(1, 3.0f);
+    EXPECT_FLOAT_EQ(anim.GetLayerWeight(1), 1.0f);
+    anim.SetLayerWeight(1, -1.0f);
+    EXPECT_FLOAT_EQ(anim.GetLayerWeight(1), 0.0f);
+    anim.SetLayerWeight(0, 0.0f);  // the base layer always plays in full
+    EXPECT_FLOAT_EQ(anim.GetLayerWeight(0), 1.0f);
+    anim.SetLayerWeight(2, 1.0f);
+    EXPECT_TRUE(world.ErrorLogged("layer 2"));
+    EXPECT_EQ(anim.GetCurrentAnimatorStateInfo(1).name, "None");
+}
+
+TEST_F(AnimatorTest, RootMotionMovesTheObjectInItsOwnFrameOnlyWhenOn) {
+    hero.transform().SetEulerAngles({0, 90, 0});  // forward is +X
+    anim.SetBool("flag", true);  // Idle -> Walk
+    world.Step();
+    ASSERT_EQ(State(), "Walk");
+    world.Advance(1.0);
+    EXPECT_NEAR(glm::length(hero.transform().position()), 0.0f, 1e-5f);  // off by default
+
+    anim.SetApplyRootMotion(true);
+    const glm::vec3 start = hero.transform().position();
+    world.Advance(0.5);  // 2 units/s for 0.5 s, turning 90 degrees/s
+    const glm::vec3 moved = hero.transform().position() - start;
+    EXPECT_NEAR(glm::length(moved), 1.0f, 0.05f);
+    EXPECT_GT(moved.x, 0.6f);  // mostly along the object's forward at the start
+    EXPECT_NEAR(hero.transform().eulerAngles().y, 135.0f, 1.5f);
+
+    anim.SetApplyRootMotion(false);
+    const glm::vec3 stop = hero.transform().position();
+    world.Advance(0.5);
+    EXPECT_NEAR(glm::length(hero.transform().position() - stop), 0.0f, 1e-5f);
+}
+
+namespace {
+struct IKUser : Behaviour {
+    std::vector<int> layers;
+    bool holdHand = true;
+    void OnAnimatorIK(int layer) override {
+        layers.push_back(layer);
+        auto a = GetComponent<Animator>();
+        EXPECT_TRUE(a->inIKPass());
+        if (!holdHand) return;
+        a->SetIKPosition(AvatarIKGoal::RightHand, {1, 2, 3});
+        a->SetIKPositionWeight(AvatarIKGoal::RightHand, 1.0f);
+        a->SetIKRotationWeight(AvatarIKGoal::RightHand, 0.5f);
+        a->SetLookAtPosition({0, 1, 5});
+        a->SetLookAtWeight(1.0f);
+    }
+};
+struct SelfDestroyer : Behaviour {
+    void OnAnimatorIK(int) override { DestroyImmediate(gameObject()); }
+};
+}  // namespace
+
+TEST_F(AnimatorTest, IKPassCallsEachIKLayerAndKeepsTheGoalsUntilTheNextPass) {
+    auto& user = hero.AddComponent<IKUser>();
+    auto& idle = hero.AddComponent<IKUser>();
+    idle.SetEnabled(false);
+    world.Step();
+    EXPECT_EQ(user.layers, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(idle.layers.empty());
+    EXPECT_FALSE(anim.inIKPass());
+    const auto& hand = anim.ikGoal(AvatarIKGoal::RightHand);
+    EXPECT_EQ(hand.position, glm::vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(hand.positionWeight, 1.0f);
+    EXPECT_FLOAT_EQ(hand.rotationWeight, 0.5f);
+    EXPECT_FLOAT_EQ(anim.ikGoal(AvatarIKGoal::LeftHand).positionWeight, 0.0f);
+    EXPECT_EQ(anim.lookAt().position, glm::vec3(0, 1, 5));
+    EXPECT_FLOAT_EQ(anim.lookAt().weight, 1.0f);
+
+    user.holdHand = false;  // a behaviour that stops setting goals lets go of them
+    world.Step();
+    EXPECT_FLOAT_EQ(anim.GetIKPositionWeight(AvatarIKGoal::RightHand), 0.0f);
+    EXPECT_FLOAT_EQ(anim.lookAt().weight, 0.0f);
+
+    anim.SetIKPositionWeight(static_cast<AvatarIKGoal>(9), 1.0f);
+    EXPECT_TRUE(world.ErrorLogged("IK goal 9"));
+}
+
+TEST_F(AnimatorTest, ObjectDestroyedInsideTheIKPassEndsThePassSafely) {
+    auto& other = world.Create("Other").AddComponent<Animator>();
+    other.SetController(TestController());
+    hero.AddComponent<SelfDestroyer>();
+    world.Step(2);
+    EXPECT_FALSE(world.Find("/Hero"));
+    other.Play("Hold");
+    world.Step();
+    EXPECT_EQ(other.GetCurrentAnimatorStateInfo(0).name, "Hold");
+    EXPECT_EQ(AnimationSystem::Of(world.engine()).animatorCount(), 1u);
+}
+
+TEST_F(AnimatorTest, StateEventsReachListenersOncePerLoop) {
+    std::vector<double> hits;
+    anim.AddEventListener(driver, [&](const std::string& name) {
+        EXPECT_EQ(name, "hit");
+        hits.push_back(Time::time);
+    });
+    anim.Play("Strike");
+    world.Step();
+    const double entered = Time::time;
+    world.Advance(2.2);
+    ASSERT_EQ(hits.size(), 2u);  // at 0.5 s and 1.5 s into the looping state
+    EXPECT_NEAR(hits[0] - entered, 0.5, 1.0 / 60.0 + 1e-6);
+    EXPECT_NEAR(hits[1] - entered, 1.5, 1.0 / 60.0 + 1e-6);
+}
+
+TEST_F(AnimatorTest, MissingOrBrokenControllerLeavesAHarmlessEmptyAnimator) {
+    auto& lost = world.Create("Lost").AddComponent<Animator>();
+    lost.SetController("no_such_controller");
+    EXPECT_TRUE(world.ErrorLogged("no_such_controller.json"));
+    EXPECT_TRUE(world.ErrorLogged("/Lost"));
+    const int errors = world.ErrorCount();
+    lost.Play("Idle");
+    lost.SetTrigger("go");
+    lost.SetLayerWeight(1, 1.0f);
+    world.Step(3);
+    EXPECT_EQ(lost.GetCurrentAnimatorStateInfo(0).name, "");
+    EXPECT_EQ(lost.layerCount(), 0);
+    EXPECT_EQ(world.ErrorCount(), errors);  // the asset's problem was reported once, at load
+}
