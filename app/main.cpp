@@ -17,18 +17,11 @@
 #include "engine/Console.h"
 #include "engine/ContentCheck.h"
 #include "engine/Engine.h"
-#include "engine/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
-#include "engine/animation/AnimationRegistration.h"
-#include "engine/audio/AudioRegistration.h"
-#include "engine/navigation/NavMeshAgent.h"
-#include "engine/navigation/NavigationRegistration.h"
-#include "engine/physics/PhysicsRegistration.h"
-#include "engine/platform/PlatformRegistration.h"
-#include "engine/ui/UiRegistration.h"
 
 namespace {
 
@@ -89,25 +82,10 @@ std::string ContentDir(const app::CommandLine& options) {
 }
 
 // Every component type the scene files and the console may name.
-void RegisterTypes(engine::TypeRegistry& registry) {
-    engine::RegisterEngineTypes(registry);
-    engine::RegisterPhysicsTypes(registry);
-    engine::RegisterNavigationTypes(registry);
-    engine::RegisterAnimationTypes(registry);
-    engine::RegisterAudioTypes(registry);
-    engine::RegisterUiTypes(registry);
-    engine::RegisterPlatformKitTypes(registry);
-}
+void RegisterTypes(engine::TypeRegistry& registry) { engine::RegisterAllEngineTypes(registry); }
 
 // The commands each subsystem adds to the console's own.
-void RegisterConsoleCommands(engine::Console& console) {
-    // An object with a navigation agent is moved onto the mesh by the agent itself.
-    engine::RegisterPhysicsConsoleCommands(console, &engine::NavMeshAgent::TeleportHook);
-    engine::RegisterNavigationConsoleCommands(console);
-    engine::RegisterAnimationConsoleCommands(console);
-    engine::RegisterUiConsoleCommands(console);
-    engine::RegisterServicesConsoleCommands(console);
-}
+void RegisterConsoleCommands(engine::Console& console) { engine::RegisterAllEngineConsoleCommands(console); }
 
 // The game as every mode starts it: the settings store it reads and writes, the engine, the registered
 // types and scenes, and the first scene of the build.
@@ -117,7 +95,7 @@ public:
         const std::filesystem::path dir = options.dataDir.value_or(engine::SettingsStore::DefaultDirectory());
         engine::SettingsStore::SetCurrent(engine::SettingsStore::OpenFile(dir / engine::SettingsStore::kFileName));
         engine_ = std::make_unique<engine::Engine>();
-        engine::AddUiSystems(*engine_);
+        engine::InstallEngineSystems(*engine_);
         RegisterTypes(registry_);
         // Problems with build.json are logged; the game goes on with the scenes it could register.
         engine::RegisterContentScenes(engine_->scenes(), ContentDir(options), registry_);

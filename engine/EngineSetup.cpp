@@ -1,0 +1,52 @@
+#include "engine/EngineSetup.h"
+
+#include "engine/Console.h"
+#include "engine/Engine.h"
+#include "engine/EngineTypes.h"
+#include "engine/TypeRegistry.h"
+#include "engine/animation/AnimationRegistration.h"
+#include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/kits/AdsService.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSystem.h"
+#include "engine/navigation/NavigationRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/PlatformRegistration.h"
+#include "engine/platform/SystemServices.h"
+#include "engine/ui/UiRegistration.h"
+
+namespace engine {
+
+void InstallEngineSystems(Engine& engine) {
+    AddUiSystems(engine);
+    PhysicsWorld::Of(engine);
+    NavMeshSystem::Of(engine);
+    AnimationSystem::Of(engine);
+    AudioSystem::Of(engine);
+    SystemServices::Of(engine);
+    AdsService::Of(engine);
+}
+
+void RegisterAllEngineTypes(TypeRegistry& registry) {
+    RegisterEngineTypes(registry);
+    RegisterPhysicsTypes(registry);
+    RegisterNavigationTypes(registry);
+    RegisterAnimationTypes(registry);
+    RegisterAudioTypes(registry);
+    RegisterUiTypes(registry);
+    RegisterPlatformKitTypes(registry);
+}
+
+void RegisterAllEngineConsoleCommands(Console& console) {
+    // An object with a navigation agent is moved onto the mesh by the agent itself.
+    RegisterPhysicsConsoleCommands(console, &NavMeshAgent::TeleportHook);
+    RegisterNavigationConsoleCommands(console);
+    RegisterAnimationConsoleCommands(console);
+    RegisterUiConsoleCommands(console);
+    RegisterServicesConsoleCommands(console);
+}
+
+}  // namespace engine
