@@ -1,17 +1,16 @@
 #pragma once
 // Glue between the engine's physics components and Bullet: conversions and the
 // per-component Bullet state. Only the physics sources include this.
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -57,10 +56,10 @@ enum BodyGroup : int {
 
 // Stored as the user pointer of every Bullet object the world creates.
 struct BodyTag {
-    Collider* collider = nullptr;   // a collider's own object (static, trigger, character mover)
-    Rigidbody* body = nullptr;      // a rigid body (its colliders are the compound's children)
-    const void* ownerKey = nullptr; // objects with the same key never touch
-    bool moving = false;            // belongs to a rigid body or is a character mover
+    Collider* collider = nullptr;    // a collider's own object (static, trigger, character mover)
+    Rigidbody* body = nullptr;       // a rigid body (its colliders are the compound's children)
+    const void* ownerKey = nullptr;  // objects with the same key never touch
+    bool moving = false;             // belongs to a rigid body or is a character mover
 };
 
 struct ColliderBinding {
@@ -69,19 +68,19 @@ struct ColliderBinding {
     BodyTag tag;
     Collider::ShapeKey key;
     glm::vec3 keyScale{0.0f};
-    bool shapeTried = false;        // CreateShape ran for key/keyScale
-    Rigidbody* owner = nullptr;     // registered rigid body it belongs to
+    bool shapeTried = false;     // CreateShape ran for key/keyScale
+    Rigidbody* owner = nullptr;  // registered rigid body it belongs to
     const Transform* resolvedParent = nullptr;
-    int slot = -1;                  // index in the world's collider list
-    int member = -1;                // child index in the owner's compound
-    bool wasTrigger = false;        // trigger flag the attachment was made for
-    bool dirty = false;             // attach afresh at the next step (its rigid body vanished)
+    int slot = -1;            // index in the world's collider list
+    int member = -1;          // child index in the owner's compound
+    bool wasTrigger = false;  // trigger flag the attachment was made for
+    bool dirty = false;       // attach afresh at the next step (its rigid body vanished)
     glm::vec3 lastPos{0.0f};
     glm::quat lastRot{1, 0, 0, 0};
     glm::vec3 lastCenter{0.0f};
     bool poseKnown = false;
     bool poseErrorLogged = false;
-    std::uint32_t generation = 0;   // raised on each registration
+    std::uint32_t generation = 0;  // raised on each registration
 };
 
 struct RigidbodyBinding {

@@ -1,11 +1,9 @@
 #include "engine/physics/CapsuleCollider.h"
 
 #include <btBulletCollisionCommon.h>
-
-#include "engine/Fields.h"
-
 #include <fmt/format.h>
 
+#include "engine/Fields.h"
 #include "engine/physics/BulletGlue.h"
 
 namespace engine {
@@ -25,9 +23,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const glm::vec3& 
         return nullptr;
     }
     switch (direction) {
-        case 0: return std::make_unique<btCapsuleShapeX>(c.radius, c.cylinder);
-        case 2: return std::make_unique<btCapsuleShapeZ>(c.radius, c.cylinder);
-        default: return std::make_unique<btCapsuleShape>(c.radius, c.cylinder);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(c.radius, c.cylinder);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(c.radius, c.cylinder);
+        default:
+            return std::make_unique<btCapsuleShape>(c.radius, c.cylinder);
     }
 }
 

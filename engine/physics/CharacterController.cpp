@@ -1,9 +1,9 @@
 #include "engine/physics/CharacterController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/Engine.h"
 #include "engine/Fields.h"
@@ -35,8 +35,9 @@ struct SweepFilter : btCollisionWorld::ClosestConvexResultCallback {
         return tag->body && tag->body != mover.binding().owner;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.dot(direction) > -1e-4f) return m_closestHitFraction;  // moving away from it or along it
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = world.ColliderOf(r.m_hitCollisionObject, child);
@@ -279,7 +280,9 @@ int CharacterController::MoveBy(const glm::vec3& delta) {
         const glm::vec3 flat = slide(pos, horizontal, false, flatFlags);
         glm::vec3 chosen = flat;
         int chosenFlags = flatFlags;
-        auto progress = [&](const glm::vec3& p) { return glm::dot(glm::vec3(p.x - pos.x, 0, p.z - pos.z), horizontal); };
+        auto progress = [&](const glm::vec3& p) {
+            return glm::dot(glm::vec3(p.x - pos.x, 0, p.z - pos.z), horizontal);
+        };
         const float wanted = glm::dot(horizontal, horizontal);
         if (step > 0.0f && isGrounded() && progress(flat) < 0.99f * wanted) {
             // Blocked on the ground: try over it (up, across, back down), keeping that only

@@ -27,11 +27,11 @@ enum CollisionFlags : int {
 class CharacterController : public Collider {
 public:
     float radius = 0.5f;
-    float height = 2.0f;          // full height including both caps
-    float slopeLimit = 45.0f;     // steepest walkable slope, degrees
-    float stepOffset = 0.3f;      // highest step climbed without jumping
-    float skinWidth = 0.02f;      // gap kept to surfaces
-    bool useGravity = false;      // Move adds the fall under gravity (see above)
+    float height = 2.0f;       // full height including both caps
+    float slopeLimit = 45.0f;  // steepest walkable slope, degrees
+    float stepOffset = 0.3f;   // highest step climbed without jumping
+    float skinWidth = 0.02f;   // gap kept to surfaces
+    bool useGravity = false;   // Move adds the fall under gravity (see above)
 
     // Moves by `delta` (world units); returns CollisionFlags of what it touched.
     int Move(const glm::vec3& delta);

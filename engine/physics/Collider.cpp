@@ -31,9 +31,7 @@ void Collider::OnDisable() {
 
 Ref<Rigidbody> Collider::attachedRigidbody() const { return Ref<Rigidbody>(binding_->owner); }
 
-bool Collider::inWorld() const {
-    return world_ && (binding_->object != nullptr || binding_->member >= 0);
-}
+bool Collider::inWorld() const { return world_ && (binding_->object != nullptr || binding_->member >= 0); }
 
 void Collider::LogBadSize(const std::string& what) const {
     Log::Errorf("{} on '{}' has an invalid {}: sizes must be positive; it takes no part in physics until mended",

@@ -1,7 +1,6 @@
 #pragma once
-#include <limits>
-
 #include <glm/glm.hpp>
+#include <limits>
 
 #include "engine/Ref.h"
 

@@ -24,13 +24,14 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
 }
 
 void RegisterPhysicsConsoleCommands(Console& console, TeleportHook hook) {
-    console.RegisterCommand("pos", "pos PATH", [](Console& c, const std::vector<std::string>& args, const std::string&) {
-        if (args.size() != 1) return Console::Error("usage: pos PATH");
-        Ref<GameObject> object = c.FindObject(args[0]);
-        if (!object) return Console::Error(fmt::format("no object at '{}'", args[0]));
-        const glm::vec3 p = object->transform().position();
-        return fmt::format("{} {} {}", Console::Number(p.x), Console::Number(p.y), Console::Number(p.z));
-    });
+    console.RegisterCommand(
+        "pos", "pos PATH", [](Console& c, const std::vector<std::string>& args, const std::string&) {
+            if (args.size() != 1) return Console::Error("usage: pos PATH");
+            Ref<GameObject> object = c.FindObject(args[0]);
+            if (!object) return Console::Error(fmt::format("no object at '{}'", args[0]));
+            const glm::vec3 p = object->transform().position();
+            return fmt::format("{} {} {}", Console::Number(p.x), Console::Number(p.y), Console::Number(p.z));
+        });
     console.RegisterCommand(
         "teleport", "teleport PATH X Y Z",
         [hook](Console& c, const std::vector<std::string>& args, const std::string&) {

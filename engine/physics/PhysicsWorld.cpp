@@ -15,19 +15,25 @@ namespace {
 
 int MaskOf(int group) {
     switch (group) {
-        case GroupStatic: return GroupDynamic | GroupTrigger;
-        case GroupKinematic: return GroupDynamic | GroupTrigger;
-        default: return GroupStatic | GroupDynamic | GroupKinematic | GroupTrigger;
+        case GroupStatic:
+            return GroupDynamic | GroupTrigger;
+        case GroupKinematic:
+            return GroupDynamic | GroupTrigger;
+        default:
+            return GroupStatic | GroupDynamic | GroupKinematic | GroupTrigger;
     }
 }
 
-const BodyTag* TagOf(const btCollisionObject* o) { return o ? static_cast<const BodyTag*>(o->getUserPointer()) : nullptr; }
+const BodyTag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<const BodyTag*>(o->getUserPointer()) : nullptr;
+}
 
 // Pairs the broadphase keeps: the groups' own masks, then nothing between parts of one
 // body or object, and trigger pairs only where something can move.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
         const BodyTag* t0 = TagOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const BodyTag* t1 = TagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
@@ -112,7 +118,8 @@ struct BulletParts {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         // Static colliders are refreshed one by one when they move.
         world.setForceUpdateAllAabbs(false);
-        // Six solver passes, as the common engines default to; Bullet's ten buy stacking accuracy the game does not need.
+        // Six solver passes, as the common engines default to; Bullet's ten buy stacking accuracy the game does not
+        // need.
         world.getSolverInfo().m_numIterations = 6;
     }
 };
@@ -181,7 +188,8 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childInd
     if (tag->collider) return tag->collider;
     if (!tag->body) return nullptr;
     const auto& members = tag->body->binding().members;
-    if (childIndex >= 0 && childIndex < static_cast<int>(members.size())) return members[static_cast<size_t>(childIndex)];
+    if (childIndex >= 0 && childIndex < static_cast<int>(members.size()))
+        return members[static_cast<size_t>(childIndex)];
     return members.size() == 1 ? members.front() : nullptr;
 }
 
@@ -338,8 +346,9 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
         b.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         b.object->setActivationState(ISLAND_SLEEPING);
     }
-    b.tag = BodyTag{&c, nullptr, b.owner ? static_cast<const void*>(b.owner) : static_cast<const void*>(&c.gameObject()),
-                    b.owner != nullptr || c.IsCharacterMover()};
+    b.tag =
+        BodyTag{&c, nullptr, b.owner ? static_cast<const void*>(b.owner) : static_cast<const void*>(&c.gameObject()),
+                b.owner != nullptr || c.IsCharacterMover()};
     b.object->setUserPointer(&b.tag);
     b.object->setCollisionShape(b.shape.get());
     b.object->setWorldTransform(ColliderPose(c, pos, rot, b.keyScale));
@@ -420,7 +429,8 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     if (b.poseKnown && SamePose(pos, rot, b.lastPos, b.lastRot) && c.center == b.lastCenter) {
         // A volume that stands still sleeps: Bullet then skips it against sleeping bodies,
         // whose overlap cannot have changed, and keeps the manifolds it had.
-        if (c.isTrigger && b.object->getActivationState() == ACTIVE_TAG) b.object->forceActivationState(ISLAND_SLEEPING);
+        if (c.isTrigger && b.object->getActivationState() == ACTIVE_TAG)
+            b.object->forceActivationState(ISLAND_SLEEPING);
         return;
     }
     if (!Finite(pos) || !Finite(rot)) {
@@ -553,8 +563,9 @@ void PhysicsWorld::RebuildCompound(Rigidbody& rb) {
     const glm::quat bodyRot = bt.rotation();
     if (!Finite(bodyPos) || !Finite(bodyRot)) {
         if (!b.poseErrorLogged)
-            Log::Errorf("Rigidbody on '{}' has a position or rotation that is not finite; kept out of physics until it is",
-                        rb.gameObject().Path());
+            Log::Errorf(
+                "Rigidbody on '{}' has a position or rotation that is not finite; kept out of physics until it is",
+                rb.gameObject().Path());
         b.poseErrorLogged = true;
         return;
     }
@@ -587,8 +598,8 @@ void PhysicsWorld::RebuildCompound(Rigidbody& rb) {
     }
     // A lone collider at the centre of mass needs no compound around it (cheaper contacts).
     const btTransform& only = b.members.size() == 1 ? compound->getChildTransform(0) : btTransform::getIdentity();
-    b.direct = b.members.size() == 1 && only.getOrigin().length2() < 1e-12f &&
-               std::abs(only.getRotation().w()) > 1.0f - 1e-6f;
+    b.direct =
+        b.members.size() == 1 && only.getOrigin().length2() < 1e-12f && std::abs(only.getRotation().w()) > 1.0f - 1e-6f;
     b.body->setCollisionShape(b.direct ? b.members.front()->binding().shape.get() : compound.get());
     b.compound = std::move(compound);
 
@@ -614,7 +625,8 @@ void PhysicsWorld::ConfigureBody(Rigidbody& rb) {
     float mass = rb.mass;
     if (!PositiveFinite(mass)) {
         if (!b.massErrorLogged)
-            Log::Errorf("Rigidbody on '{}' has mass {}; a mass must be positive, 1 is used", rb.gameObject().Path(), mass);
+            Log::Errorf("Rigidbody on '{}' has mass {}; a mass must be positive, 1 is used", rb.gameObject().Path(),
+                        mass);
         b.massErrorLogged = true;
         mass = 1.0f;
     } else {
@@ -623,7 +635,8 @@ void PhysicsWorld::ConfigureBody(Rigidbody& rb) {
     const float drag = std::isfinite(rb.drag) ? std::max(0.0f, rb.drag) : 0.0f;
     const float angularDrag = std::isfinite(rb.angularDrag) ? std::max(0.0f, rb.angularDrag) : 0.0f;
 
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb.isKinematic) {
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -714,7 +727,8 @@ void PhysicsWorld::SyncBody(Rigidbody& rb) {
 void PhysicsWorld::WriteBack(Rigidbody& rb) {
     RigidbodyBinding& b = rb.binding();
     if (!b.inWorld || rb.isKinematic || !b.body->isActive()) return;
-    const btTransform pose = b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.centerOfMass));
+    const btTransform pose =
+        b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.centerOfMass));
     const glm::vec3 pos = ToGlm(pose.getOrigin());
     const glm::quat rot = ToGlm(pose.getRotation());
     if (!Finite(pos) || !Finite(rot)) return;
@@ -810,8 +824,8 @@ void PhysicsWorld::UpdateTriggers() {
     if (current.empty() && pairs_.empty()) return;
 
     auto made = [](const Touch& t) {
-        return Pair{t.idA, t.idB, Ref<Collider>(t.a), Ref<Collider>(t.b), t.a->binding().generation,
-                    t.b->binding().generation};
+        return Pair{
+            t.idA, t.idB, Ref<Collider>(t.a), Ref<Collider>(t.b), t.a->binding().generation, t.b->binding().generation};
     };
     std::vector<Pair> next, leaves, enters;
     next.reserve(current.size());
@@ -890,7 +904,8 @@ void PhysicsWorld::Deliver(const Pair& pair, bool enter) {
 
 void PhysicsWorld::SceneUnloaded(Scene&) {
     // The scene's colliders left the world in their OnDisable; drop what still names them.
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return !p.a || !p.b; }), pairs_.end());
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return !p.a || !p.b; }),
+                 pairs_.end());
     fresh_.erase(std::remove_if(fresh_.begin(), fresh_.end(), [](const Ref<Collider>& c) { return !c; }), fresh_.end());
 }
 
@@ -900,8 +915,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            int layerMask, bool queryTriggers) {
     hit = RaycastHit{};
     if (!Finite(origin) || !Finite(direction) || glm::dot(direction, direction) < 1e-12f || std::isnan(maxDistance)) {
-        Log::Errorf("Raycast from ({}, {}, {}) along ({}, {}, {}) over {} is not a usable ray; nothing is hit", origin.x,
-                    origin.y, origin.z, direction.x, direction.y, direction.z, maxDistance);
+        Log::Errorf("Raycast from ({}, {}, {}) along ({}, {}, {}) over {} is not a usable ray; nothing is hit",
+                    origin.x, origin.y, origin.z, direction.x, direction.y, direction.z, maxDistance);
         return false;
     }
     if (maxDistance <= 0.0f) return false;

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Ref.h"
@@ -46,8 +45,8 @@ public:
 
     // Closest hit along the ray within maxDistance on the layers of layerMask;
     // trigger volumes only when queryTriggers. Bad input is logged and misses.
-    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
-                 int layerMask, bool queryTriggers);
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                 bool queryTriggers);
 
     // Moves an object (and its rigid body or character mover) at once; a rigid body
     // also loses its velocity. False (logged) for a position that is not finite.

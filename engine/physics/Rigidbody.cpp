@@ -19,8 +19,8 @@ glm::vec3 Masked(const glm::vec3& v, RigidbodyConstraints c, bool angular) {
 
 bool CheckFinite(const Rigidbody& rb, const glm::vec3& v, const char* what) {
     if (Finite(v)) return true;
-    Log::Errorf("{} of Rigidbody on '{}' is not a finite vector ({}, {}, {}); ignored", what, rb.gameObject().Path(), v.x,
-                v.y, v.z);
+    Log::Errorf("{} of Rigidbody on '{}' is not a finite vector ({}, {}, {}); ignored", what, rb.gameObject().Path(),
+                v.x, v.y, v.z);
     return false;
 }
 }  // namespace
@@ -81,9 +81,15 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (!body || isKinematic || !binding_->inWorld) return;  // as in common engines: nothing to push
     const float m = 1.0f / body->getInvMass();
     switch (mode) {
-        case ForceMode::Force: body->applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: body->applyCentralForce(ToBt(force * m)); break;
-        case ForceMode::Impulse: body->applyCentralImpulse(ToBt(force)); break;
+        case ForceMode::Force:
+            body->applyCentralForce(ToBt(force));
+            break;
+        case ForceMode::Acceleration:
+            body->applyCentralForce(ToBt(force * m));
+            break;
+        case ForceMode::Impulse:
+            body->applyCentralImpulse(ToBt(force));
+            break;
         case ForceMode::VelocityChange:
             body->setLinearVelocity(body->getLinearVelocity() + ToBt(Masked(force, constraints_, false)));
             break;
@@ -104,9 +110,7 @@ void Rigidbody::MoveRotation(const glm::quat& rotation) {
     transform().SetRotation(rotation);
 }
 
-bool Rigidbody::IsSleeping() const {
-    return binding_->body && binding_->body->getActivationState() == ISLAND_SLEEPING;
-}
+bool Rigidbody::IsSleeping() const { return binding_->body && binding_->body->getActivationState() == ISLAND_SLEEPING; }
 
 void Rigidbody::WakeUp() {
     if (binding_->body) binding_->body->activate(true);

@@ -1,9 +1,8 @@
 #pragma once
-#include <memory>
-#include <utility>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <utility>
 
 #include "engine/Component.h"
 

@@ -1,11 +1,9 @@
 #include "engine/physics/SphereCollider.h"
 
 #include <btBulletCollisionCommon.h>
-
-#include "engine/Fields.h"
-
 #include <fmt/format.h>
 
+#include "engine/Fields.h"
 #include "engine/physics/BulletGlue.h"
 
 namespace engine {

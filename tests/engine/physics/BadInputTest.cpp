@@ -11,11 +11,17 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct BadSize {
     const char* name;
-    std::function<Collider&(GameObject&)> make;    // adds the collider with a bad size
-    std::function<void(Collider&)> mend;            // gives it a good one
-    const char* logged;                             // part of the error
+    std::function<Collider&(GameObject&)> add;
+    std::function<void(Collider&, bool good)> size;  // a bad size, or a good one
+    const char* logged;                              // part of the error
     friend void PrintTo(const BadSize& c, std::ostream* os) { *os << c.name; }
 };
+
+template <class T, class F>
+BadSize Sized(const char* name, F size, const char* logged) {
+    return {name, [](GameObject& g) -> Collider& { return g.AddComponent<T>(); },
+            [size](Collider& c, bool good) { size(static_cast<T&>(c), good); }, logged};
+}
 }  // namespace
 
 class BadSizeTest : public PhysicsTest, public ::testing::WithParamInterface<BadSize> {};
@@ -25,7 +31,8 @@ TEST_P(BadSizeTest, IsLoggedWithTheObjectAndLeavesTheColliderInertUntilMended) {
     GameObject& parent = world.Create("Level");
     GameObject& go = world.Create("Prop", &parent);
     go.transform().SetPosition({5, 0, 0});
-    Collider& collider = c.make(go);
+    Collider& collider = c.add(go);
+    c.size(collider, false);
     world.Step(2);
     EXPECT_TRUE(world.ErrorLogged("'/Level/Prop'")) << c.name;
     EXPECT_TRUE(world.ErrorLogged(c.logged)) << c.name;
@@ -33,7 +40,7 @@ TEST_P(BadSizeTest, IsLoggedWithTheObjectAndLeavesTheColliderInertUntilMended) {
     EXPECT_FALSE(collider.inWorld()) << c.name;
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0})) << c.name;
 
-    c.mend(collider);
+    c.size(collider, true);
     world.Step(2);
     EXPECT_TRUE(collider.inWorld()) << c.name;
     RaycastHit hit;
@@ -44,27 +51,34 @@ TEST_P(BadSizeTest, IsLoggedWithTheObjectAndLeavesTheColliderInertUntilMended) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, BadSizeTest,
     ::testing::Values(
-        BadSize{"box of zero width",
-                [](GameObject& g) -> Collider& { auto& b = g.AddComponent<BoxCollider>(); b.size = {0, 1, 1}; return b; },
-                [](Collider& c) { static_cast<BoxCollider&>(c).size = {1, 1, 1}; }, "size (0, 1, 1)"},
-        BadSize{"box of negative depth",
-                [](GameObject& g) -> Collider& { auto& b = g.AddComponent<BoxCollider>(); b.size = {1, 1, -2}; return b; },
-                [](Collider& c) { static_cast<BoxCollider&>(c).size = {1, 1, 2}; }, "size (1, 1, -2)"},
-        BadSize{"sphere of zero radius",
-                [](GameObject& g) -> Collider& { auto& s = g.AddComponent<SphereCollider>(); s.radius = 0; return s; },
-                [](Collider& c) { static_cast<SphereCollider&>(c).radius = 0.5f; }, "radius 0"},
-        BadSize{"capsule of negative height",
-                [](GameObject& g) -> Collider& { auto& s = g.AddComponent<CapsuleCollider>(); s.height = -1; return s; },
-                [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 2; }, "height -1"},
-        BadSize{"capsule along no axis",
-                [](GameObject& g) -> Collider& { auto& s = g.AddComponent<CapsuleCollider>(); s.direction = 3; return s; },
-                [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = 0; }, "direction 3"},
-        BadSize{"box scaled flat by its object",
-                [](GameObject& g) -> Collider& { g.transform().SetLocalScale({1, 0, 1}); return g.AddComponent<BoxCollider>(); },
-                [](Collider& c) { c.transform().SetLocalScale({1, 1, 1}); }, "scaled size"},
-        BadSize{"mover without a radius",
-                [](GameObject& g) -> Collider& { auto& m = g.AddComponent<CharacterController>(); m.radius = -0.5f; return m; },
-                [](Collider& c) { static_cast<CharacterController&>(c).radius = 0.5f; }, "radius -0.5"}),
+        Sized<BoxCollider>(
+            "box of zero width",
+            [](BoxCollider& b, bool good) {
+                b.size = {good ? 1.0f : 0.0f, 1, 1};
+            },
+            "size (0, 1, 1)"),
+        Sized<BoxCollider>(
+            "box of negative depth",
+            [](BoxCollider& b, bool good) {
+                b.size = {1, 1, good ? 2.0f : -2.0f};
+            },
+            "size (1, 1, -2)"),
+        Sized<BoxCollider>(
+            "box scaled flat by its object",
+            [](BoxCollider& b, bool good) {
+                b.transform().SetLocalScale({1, good ? 1.0f : 0.0f, 1});
+            },
+            "scaled size"),
+        Sized<SphereCollider>(
+            "sphere of zero radius", [](SphereCollider& s, bool good) { s.radius = good ? 0.5f : 0.0f; }, "radius 0"),
+        Sized<CapsuleCollider>(
+            "capsule of negative height", [](CapsuleCollider& s, bool good) { s.height = good ? 2.0f : -1.0f; },
+            "height -1"),
+        Sized<CapsuleCollider>(
+            "capsule along no axis", [](CapsuleCollider& s, bool good) { s.direction = good ? 0 : 3; }, "direction 3"),
+        Sized<CharacterController>(
+            "mover without a radius", [](CharacterController& m, bool good) { m.radius = good ? 0.5f : -0.5f; },
+            "radius -0.5")),
     [](const ::testing::TestParamInfo<BadSize>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(PhysicsTest, NotFinitePositionsAreLoggedAndDoNotPoisonTheWorld) {
@@ -145,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                          DestroyImmediate(*w.Find("/Car"));
                      },
                      2, 0},
-        LifetimeCase{"body's object destroyed with its children", [](testing_support::TestWorld& w) { Destroy(*w.Find("/Car")); },
-                     2, 0},
+        LifetimeCase{"body's object destroyed with its children",
+                     [](testing_support::TestWorld& w) { Destroy(*w.Find("/Car")); }, 2, 0},
         LifetimeCase{"body removed, colliders stay static",
                      [](testing_support::TestWorld& w) { Destroy(*w.Find("/Car")->GetComponent<Rigidbody>()); }, 4, 0},
         LifetimeCase{"deactivated and activated again",

@@ -19,7 +19,9 @@ namespace physics_test {
 class TriggerLog : public engine::Behaviour {
 public:
     TriggerLog(std::vector<std::string>& out, std::string who) : out_(out), who_(std::move(who)) {}
-    void OnTriggerEnter(engine::Collider& other) override { out_.push_back(who_ + " enter " + other.gameObject().name); }
+    void OnTriggerEnter(engine::Collider& other) override {
+        out_.push_back(who_ + " enter " + other.gameObject().name);
+    }
     void OnTriggerExit(engine::Collider& other) override { out_.push_back(who_ + " exit " + other.gameObject().name); }
 
 private:
@@ -59,7 +61,9 @@ protected:
         cc.height = 1.8f;
         return cc;
     }
-    TriggerLog& Listen(engine::GameObject& go, const std::string& who) { return go.AddComponent<TriggerLog>(events, who); }
+    TriggerLog& Listen(engine::GameObject& go, const std::string& who) {
+        return go.AddComponent<TriggerLog>(events, who);
+    }
     // Each frame: one Move, then the frame.
     void Walk(engine::CharacterController& cc, glm::vec3 perFrame, int frames) {
         for (int i = 0; i < frames; ++i) {

@@ -56,14 +56,15 @@ TEST_P(RaycastTest, StopsAtTheFirstColliderItMayHit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, RaycastTest,
-    ::testing::Values(
-        RayCase{"passes through the trigger, stops at the wall", kInf, Physics::DefaultRaycastLayers, false, "Wall", 4.5f},
-        RayCase{"hits the trigger when asked", kInf, Physics::DefaultRaycastLayers, true, "Zone", 1.5f},
-        RayCase{"too short to reach the wall", 4.4f, Physics::DefaultRaycastLayers, false, nullptr, 0},
-        RayCase{"wall's layer masked out: the body's near child", kInf, ~Physics::LayerBit(8), false, "Front", 7.5f},
-        RayCase{"near child's layer masked out too: the far one", kInf, ~(Physics::LayerBit(8) | Physics::LayerBit(9)),
-                false, "Back", 9.5f},
-        RayCase{"empty mask", kInf, 0, true, nullptr, 0}));
+    ::testing::Values(RayCase{"passes through the trigger, stops at the wall", kInf, Physics::DefaultRaycastLayers,
+                              false, "Wall", 4.5f},
+                      RayCase{"hits the trigger when asked", kInf, Physics::DefaultRaycastLayers, true, "Zone", 1.5f},
+                      RayCase{"too short to reach the wall", 4.4f, Physics::DefaultRaycastLayers, false, nullptr, 0},
+                      RayCase{"wall's layer masked out: the body's near child", kInf, ~Physics::LayerBit(8), false,
+                              "Front", 7.5f},
+                      RayCase{"near child's layer masked out too: the far one", kInf,
+                              ~(Physics::LayerBit(8) | Physics::LayerBit(9)), false, "Back", 9.5f},
+                      RayCase{"empty mask", kInf, 0, true, nullptr, 0}));
 
 TEST_F(PhysicsTest, RayFromInsideAColliderPassesOutOfIt) {
     Box("Room", {0, 0, 0}, {4, 4, 4});

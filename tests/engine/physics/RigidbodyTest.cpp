@@ -46,7 +46,8 @@ TEST_P(FreezeTest, FrozenAxesStopAndStayStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, FreezeTest,
                          ::testing::Values(FreezeCase{"freeze all", RigidbodyConstraints::FreezeAll, false},
-                                           FreezeCase{"freeze height only", RigidbodyConstraints::FreezePositionY, true}));
+                                           FreezeCase{"freeze height only", RigidbodyConstraints::FreezePositionY,
+                                                      true}));
 
 TEST_F(PhysicsTest, BodyAddedAndRemovedAtRunTimeSwitchesTheColliderBetweenStaticAndFalling) {
     Floor();
@@ -97,7 +98,7 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
         world.Step();
     }
     EXPECT_NEAR(pusher.transform().position().x, 1.0f, 1e-4f);  // Bullet never moves a kinematic body itself
-    EXPECT_GT(ball.transform().position().x, 1.9f);              // ahead of the pusher's front face
+    EXPECT_GT(ball.transform().position().x, 1.9f);             // ahead of the pusher's front face
 }
 
 struct ForceCase {

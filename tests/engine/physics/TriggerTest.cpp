@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       v.SetActive(false);
                       v.SetActive(true);
                   },
-                  nullptr, Events{"zone exit Visitor", "visitor exit Zone", "zone enter Visitor", "visitor enter Zone"}},
+                  nullptr,
+                  Events{"zone exit Visitor", "visitor exit Zone", "zone enter Visitor", "visitor enter Zone"}},
         LeaveCase{"visitor destroyed: nothing", [](GameObject& v, GameObject&) { Destroy(v); }, nullptr, Events{}},
         LeaveCase{"zone destroyed: nothing", [](GameObject&, GameObject& z) { Destroy(z); }, nullptr, Events{}}),
     [](const ::testing::TestParamInfo<LeaveCase>& info) { return "Case" + std::to_string(info.index); });
