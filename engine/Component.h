@@ -99,6 +99,7 @@ private:
     bool started_ = false;
     bool enableNotified_ = false;
     bool destroyed_ = false;
+    bool hadSequences_ = false;  // lets destruction skip the scan for its sequences
     std::uint32_t sequenceEpoch_ = 0;
 };
 

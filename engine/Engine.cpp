@@ -188,6 +188,7 @@ void Engine::DestroyNow(Component& c) {
         }
         if (b->awoken_) Invoke(*b, "OnDestroy", [b] { b->OnDestroy(); });
         b->StopAllSequences();
+        DestroySequencesOf(*b);
     }
     go.RemoveComponentNow(c);
 }
@@ -227,7 +228,10 @@ void Engine::DestroyNow(GameObject& root) {
         for (auto& cr : comps) {
             auto* b = dynamic_cast<Behaviour*>(cr.TryGet());
             if (b && b->awoken_) Invoke(*b, "OnDestroy", [b] { b->OnDestroy(); });
-            if (b) b->StopAllSequences();
+            if (b) {
+                b->StopAllSequences();
+                DestroySequencesOf(*b);
+            }
         }
     }
     // Free leaves before their parents; detach the branch from whatever it hangs under.
@@ -262,11 +266,24 @@ void Engine::NotifySceneUnloaded(Scene& scene) {
 
 // ---- sequences ----
 
+// A sequence's locals may point into its owner, so its frame is freed while the owner still exists.
+void Engine::DestroySequencesOf(Behaviour& owner) {
+    if (!owner.hadSequences_) return;
+    for (Running& r : sequences_) {
+        if (!r.handle || r.owner != &owner) continue;
+        r.handle.promise().status->done = r.handle.promise().status->stopped = true;
+        if (r.handle == resuming_) continue;  // it is running now: freed when it next suspends
+        r.handle.destroy();
+        r.handle = nullptr;
+    }
+}
+
 SequenceHandle Engine::StartSequence(Behaviour& owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
     if (!h) return std::make_shared<SequenceStatus>(SequenceStatus{true, true});
     SequenceHandle status = h.promise().status;
-    if (!owner.gameObject().activeInHierarchy() || owner.pendingDestroy || owner.gameObject().pendingDestroy) {
+    if (!owner.gameObject().activeInHierarchy() || !owner.gameObject().scene().live() || owner.pendingDestroy ||
+        owner.gameObject().pendingDestroy) {
         Log::Errorf("Sequence couldn't be started because the game object '{}' is inactive or destroyed",
                     owner.gameObject().Path());
         h.destroy();
@@ -279,6 +296,7 @@ SequenceHandle Engine::StartSequence(Behaviour& owner, Sequence sequence) {
 
 void Engine::StartChildSequence(Behaviour& owner, Sequence::Handle h) {
     h.promise().owner = Ref<Behaviour>(owner);
+    owner.hadSequences_ = true;
     sequences_.push_back({h, &owner, owner.Life(), owner.SequenceEpoch()});
     const size_t index = sequences_.size() - 1;
     Running r = sequences_[index];
@@ -290,8 +308,11 @@ void Engine::Resume(Running& r) {
     auto& p = r.handle.promise();
     p.wait = WaitKind::None;
     p.keepWaiting = nullptr;
+    Sequence::Handle outer = resuming_;
+    resuming_ = r.handle;
     r.handle.resume();  // exceptions end up in unhandled_exception
-    if (r.handle.done()) {
+    resuming_ = outer;
+    if (r.handle.done() || !r.ownerLife->object) {
         p.status->done = true;
         r.handle.destroy();
         r.handle = nullptr;

@@ -111,6 +111,7 @@ private:
     void FinishDestroys();
     void Compact(std::vector<Behaviour*>& list);
     void Resume(Running& r);
+    void DestroySequencesOf(Behaviour& owner);
 
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
@@ -123,6 +124,7 @@ private:
     double fixedAccumulator_ = 0.0;
     Engine* previous_ = nullptr;
     bool inFrame_ = false;
+    Sequence::Handle resuming_;  // the sequence running right now, which may not be freed under itself
 };
 
 }  // namespace engine

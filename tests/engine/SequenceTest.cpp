@@ -169,3 +169,27 @@ TEST_F(SequenceTest, UnscaledWaitRunsWhilePaused) {
     world.Step(61);
     EXPECT_TRUE(u.done);
 }
+
+namespace {
+struct SelfDestroyer : Behaviour {
+    static inline int after = 0;
+    Sequence Run() {
+        co_await NextFrame();
+        DestroyImmediate(gameObject());  // the frame is freed once it suspends, never under itself
+        co_await NextFrame();
+        ++after;
+    }
+};
+}  // namespace
+
+TEST_F(SequenceTest, ASequenceMayDestroyItsOwnOwnerAndItsLocalsNeverOutliveTheOwner) {
+    host.StartSequence(host.Forever());
+    Destroy(host.gameObject());
+    world.Step();  // the guard's destructor writes into the host: it must run before the host is freed
+    SelfDestroyer::after = 0;
+    auto& s = world.CreateWith<SelfDestroyer>("S");
+    s.StartSequence(s.Run());
+    world.Step(4);
+    EXPECT_EQ(SelfDestroyer::after, 0);
+    EXPECT_EQ(world.engine().runningSequences(), 0u);
+}
