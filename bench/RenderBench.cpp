@@ -20,7 +20,7 @@ namespace {
 // About 300 shapes: a ground, houses, trees, people made of capsules and spheres, props.
 void BuildTown(Engine& engine, bool shadows) {
     Scene& scene = engine.activeScene();
-    auto shape = [&](const char* name, Shape s, glm::vec3 pos, glm::vec3 size, glm::vec4 color,
+    auto shape = [&](const char* name, Shape s, glm::vec3 pos, glm::vec3 size, Color color,
                      Transform* parent = nullptr) -> GameObject& {
         GameObject& go = scene.CreateObject(name, parent);
         go.transform().SetLocalPosition(pos);

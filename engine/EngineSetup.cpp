@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PlatformRegistration.h"
 #include "engine/platform/SystemServices.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/ui/UiRegistration.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ void RegisterAllEngineTypes(TypeRegistry& registry) {
     RegisterAudioTypes(registry);
     RegisterUiTypes(registry);
     RegisterPlatformKitTypes(registry);
+    RegisterRenderTypes(registry);
 }
 
 void RegisterAllEngineConsoleCommands(Console& console) {
@@ -47,6 +49,7 @@ void RegisterAllEngineConsoleCommands(Console& console) {
     RegisterAnimationConsoleCommands(console);
     RegisterUiConsoleCommands(console);
     RegisterServicesConsoleCommands(console);
+    RegisterRenderConsoleCommands(console);
 }
 
 }  // namespace engine

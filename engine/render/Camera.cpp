@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Fields.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -123,6 +124,18 @@ CameraRay Camera::ScreenPointToRay(const glm::vec2& screen) const {
     const float len = glm::length(d);
     ray.direction = len > 1e-12f ? d / len : transform().forward();
     return ray;
+}
+
+void Camera::describe(Fields& f) {
+    f.field("fieldOfView", &Camera::fieldOfView);
+    f.field("nearClipPlane", &Camera::nearClipPlane);
+    f.field("farClipPlane", &Camera::farClipPlane);
+    f.field("rect", &Camera::rect);
+    f.field("clearFlags", &Camera::clearFlags);
+    f.field("backgroundColor", &Camera::backgroundColor);
+    f.field("depth", &Camera::depth);
+    f.field("cullingMask", &Camera::cullingMask);
+    f.op("Render", &Camera::Render);
 }
 
 }  // namespace engine

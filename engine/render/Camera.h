@@ -2,16 +2,32 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
 namespace engine {
 
+class Fields;
 class RenderTexture;
 
+// What a camera clears before it draws: everything to its background colour, only the depth (it
+// draws over the cameras before it), or nothing.
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
+
+template <class E>
+struct EnumNames;
+template <>
+struct EnumNames<CameraClearFlags> {
+    static constexpr std::pair<CameraClearFlags, const char*> values[] = {
+        {CameraClearFlags::SolidColor, "SolidColor"},
+        {CameraClearFlags::Depth, "Depth"},
+        {CameraClearFlags::Nothing, "Nothing"},
+    };
+};
 
 struct CameraRay {
     glm::vec3 origin{0.0f};
@@ -32,7 +48,7 @@ public:
     float farClipPlane = 1000.0f;
     glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // viewport x, y, width, height in 0..1, from the bottom left
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
-    glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     std::shared_ptr<RenderTexture> targetTexture;  // none: the screen
     float depth = 0.0f;
     std::uint32_t cullingMask = 0xffffffffu;  // layers drawn: bit n for layer n
@@ -72,6 +88,7 @@ public:
     // The first enabled camera tagged "MainCamera" (in the active scene first); none if there is none.
     static Ref<Camera> main();
     static const std::vector<Camera*>& All();
+    static void describe(Fields& f);
 };
 
 }  // namespace engine

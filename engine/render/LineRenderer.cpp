@@ -6,6 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/Fields.h"
 #include "engine/render/RenderList.h"
 
 namespace engine {
@@ -21,6 +22,14 @@ glm::vec3 LineRenderer::WorldPosition(int index) const {
                                             gameObject().Path(), positionCount()));
     const glm::vec3 p = positions[static_cast<std::size_t>(index)];
     return useWorldSpace ? p : transform().TransformPoint(p);
+}
+
+void LineRenderer::describe(Fields& f) {
+    f.field("positions", &LineRenderer::positions);
+    f.field("color", &LineRenderer::color);
+    f.field("width", &LineRenderer::width);
+    f.field("useWorldSpace", &LineRenderer::useWorldSpace);
+    f.field("loop", &LineRenderer::loop);
 }
 
 }  // namespace engine

@@ -2,9 +2,12 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 
 namespace engine {
+
+class Fields;
 
 // A strip of line segments through `positions`, drawn as a flat ribbon `width` wide that always
 // faces the camera (the guidance arrow's path, beams, outlines).
@@ -14,7 +17,7 @@ public:
     ~LineRenderer() override;
 
     std::vector<glm::vec3> positions;
-    glm::vec4 color{1.0f};
+    Color color;
     float width = 0.1f;
     bool useWorldSpace = true;  // false: positions are in the object's local space
     bool loop = false;          // joins the last point back to the first
@@ -28,6 +31,7 @@ public:
     void OnDisable() override;
 
     static const std::vector<LineRenderer*>& All();
+    static void describe(Fields& f);
 };
 
 }  // namespace engine

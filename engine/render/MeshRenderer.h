@@ -1,11 +1,24 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <utility>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/render/Shapes.h"
 
 namespace engine {
+
+class Fields;
+template <class E>
+struct EnumNames;
+template <>
+struct EnumNames<Shape> {
+    static constexpr std::pair<Shape, const char*> values[] = {
+        {Shape::Box, "box"}, {Shape::Sphere, "sphere"}, {Shape::Capsule, "capsule"},
+        {Shape::Cylinder, "cylinder"}, {Shape::Plane, "plane"},
+    };
+};
 
 // Draws one simple shape with a plain material colour on its object. A figure made of several
 // shapes is several objects, each with its own renderer, under one parent.
@@ -16,7 +29,7 @@ public:
 
     Shape shape = Shape::Box;
     glm::vec3 size{1.0f};             // extents of the shape's box in the object's local units
-    glm::vec4 color{1.0f};            // RGBA 0..1; alpha below 1 draws it see-through
+    Color color;                      // alpha below 1 draws it see-through
     bool castShadows = true;          // planes never cast: they are floors and ground
 
     void OnEnable() override;
@@ -24,6 +37,7 @@ public:
 
     // The enabled renderers on active objects, in every loaded scene of every engine.
     static const std::vector<MeshRenderer*>& All();
+    static void describe(Fields& f);
 };
 
 }  // namespace engine

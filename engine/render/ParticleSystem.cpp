@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/Fields.h"
 #include "engine/render/RenderList.h"
 
 namespace engine {
@@ -119,14 +120,37 @@ void ParticleSystem::Simulate(float dt) {
     if (!looping && playTime_ >= Finite(duration, 0.0f)) playing_ = false;
 }
 
-glm::vec4 ParticleSystem::ColorOf(const Particle& p) const {
+Color ParticleSystem::ColorOf(const Particle& p) const {
     const float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    return glm::mix(startColor, endColor, k);
+    return Color(glm::mix(startColor.ToVec4(), endColor.ToVec4(), k));
 }
 
 float ParticleSystem::SizeOf(const Particle& p) const {
     const float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
     return std::max(0.0f, Finite(startSize + (endSize - startSize) * k, 0.0f));
+}
+
+void ParticleSystem::describe(Fields& f) {
+    f.field("playOnAwake", &ParticleSystem::playOnAwake);
+    f.field("looping", &ParticleSystem::looping);
+    f.field("duration", &ParticleSystem::duration);
+    f.field("emissionRate", &ParticleSystem::emissionRate);
+    f.field("burstCount", &ParticleSystem::burstCount);
+    f.field("maxParticles", &ParticleSystem::maxParticles);
+    f.field("startLifetime", &ParticleSystem::startLifetime);
+    f.field("startSpeed", &ParticleSystem::startSpeed);
+    f.field("startSize", &ParticleSystem::startSize);
+    f.field("endSize", &ParticleSystem::endSize);
+    f.field("startColor", &ParticleSystem::startColor);
+    f.field("endColor", &ParticleSystem::endColor);
+    f.field("gravity", &ParticleSystem::gravity);
+    f.field("spreadAngle", &ParticleSystem::spreadAngle);
+    f.field("emitRadius", &ParticleSystem::emitRadius);
+    f.field("direction", &ParticleSystem::direction);
+    f.op("Play", &ParticleSystem::Play);
+    f.op("Stop", &ParticleSystem::Stop);
+    f.op("Clear", &ParticleSystem::Clear);
+    f.op("Emit", &ParticleSystem::Emit);
 }
 
 }  // namespace engine

@@ -4,9 +4,12 @@
 #include <random>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 
 namespace engine {
+
+class Fields;
 
 struct Particle {
     glm::vec3 position{0.0f};  // world space
@@ -34,8 +37,8 @@ public:
     float startSpeed = 1.0f;
     float startSize = 0.2f;       // diameter in metres
     float endSize = 0.2f;
-    glm::vec4 startColor{1.0f};
-    glm::vec4 endColor{1.0f, 1.0f, 1.0f, 0.0f};
+    Color startColor;
+    Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
     float gravity = 0.0f;         // m/s² pulling down
     float spreadAngle = 25.0f;    // half-angle of the cone, degrees
     float emitRadius = 0.0f;      // particles start anywhere in this sphere
@@ -49,7 +52,7 @@ public:
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
     // Colour and size of a particle at its age, as drawn.
-    glm::vec4 ColorOf(const Particle& p) const;
+    Color ColorOf(const Particle& p) const;
     float SizeOf(const Particle& p) const;
 
     void OnEnable() override;
@@ -58,6 +61,7 @@ public:
 
     // Systems on active objects with their behaviour enabled (the ones that may have particles).
     static const std::vector<ParticleSystem*>& All();
+    static void describe(Fields& f);
 
 private:
     void Simulate(float dt);

@@ -1,5 +1,6 @@
 #include "engine/render/RenderSetup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Engine.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -231,9 +232,19 @@ bool Finite(const glm::mat4& m) {
     return true;
 }
 
-glm::vec4 SafeColor(const glm::vec4& c) {
+glm::vec4 SafeColor(const Color& color) {
+    const glm::vec4 c = color.ToVec4();
     glm::vec4 out;
     for (int i = 0; i < 4; ++i) out[i] = std::isfinite(c[i]) ? std::clamp(c[i], 0.0f, 1.0f) : 0.0f;
+    return out;
+}
+
+// Light colours may be brighter than 1 but never negative or broken.
+glm::vec3 SafeLight(const Color& color, float scale) {
+    const glm::vec3 c(color.r, color.g, color.b);
+    const float k = std::isfinite(scale) ? std::max(scale, 0.0f) : 0.0f;
+    glm::vec3 out;
+    for (int i = 0; i < 3; ++i) out[i] = std::isfinite(c[i]) ? std::max(c[i], 0.0f) * k : 0.0f;
     return out;
 }
 
@@ -361,14 +372,21 @@ void Renderer::ReleaseGpu() {
         if (g.indices) gl::DeleteBuffers(1, &g.indices);
         g = MeshGpu{};
     }
-    for (GLuint* vao : {&lineVao_, &pointVao_, &emptyVao_})
-        if (*vao) gl::DeleteVertexArrays(1, vao), *vao = 0;
-    for (GLuint* b : {&instanceBuffer_, &shadowInstanceBuffer_, &lineBuffer_, &pointBuffer_})
-        if (*b) gl::DeleteBuffers(1, b), *b = 0;
-    for (GLuint* p : {&lit_.id, &shadowDepth_.id, &lines_.id, &points_.id, &overlay_.id})
-        if (*p) gl::DeleteProgram(*p), *p = 0;
-    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_), shadowFbo_ = 0;
-    if (shadowTexture_) gl::DeleteTextures(1, &shadowTexture_), shadowTexture_ = 0;
+    for (GLuint* vao : {&lineVao_, &pointVao_, &emptyVao_}) {
+        if (*vao) gl::DeleteVertexArrays(1, vao);
+        *vao = 0;
+    }
+    for (GLuint* buffer : {&instanceBuffer_, &shadowInstanceBuffer_, &lineBuffer_, &pointBuffer_}) {
+        if (*buffer) gl::DeleteBuffers(1, buffer);
+        *buffer = 0;
+    }
+    for (GLuint* program : {&lit_.id, &shadowDepth_.id, &lines_.id, &points_.id, &overlay_.id}) {
+        if (*program) gl::DeleteProgram(*program);
+        *program = 0;
+    }
+    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTexture_) gl::DeleteTextures(1, &shadowTexture_);
+    shadowFbo_ = shadowTexture_ = 0;
 }
 
 // ---- screen ----
@@ -420,7 +438,7 @@ void Renderer::Render() {
     cameras_.clear();
     for (Camera* c : Camera::All())
         if (OwnedHere(*c) && c->targetTexture) cameras_.push_back(c);
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    SortCameras();
     for (Camera* c : cameras_) {
         if (!PrepareTarget(*c->targetTexture)) continue;
         std::shared_ptr<RenderTexture> keep = c->targetTexture;
@@ -439,7 +457,7 @@ void Renderer::DrawScreen(const RenderTargetInfo& target) {
     cameras_.clear();
     for (Camera* c : Camera::All())
         if (OwnedHere(*c) && !c->targetTexture) cameras_.push_back(c);
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    SortCameras();
 
     // Whatever no camera covers is black, as on a console or phone.
     bool covered = false;
@@ -471,11 +489,12 @@ void Renderer::DrawOverlays(const RenderTargetInfo& target) {
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Passes added or removed by a pass take effect after this round, so none is destroyed while it runs.
+    runningOverlays_ = true;
     for (std::size_t i = 0; i < overlays_.size(); ++i) {
-        // Copied: a pass may add or remove passes.
-        OverlayPass pass = overlays_[i].pass;
+        if (overlays_[i].removed || !overlays_[i].pass) continue;
         try {
-            if (pass) pass(target);
+            overlays_[i].pass(target);
         } catch (const std::exception& e) {
             Log::Errorf("Overlay pass failed: {}", e.what());
         }
@@ -485,6 +504,11 @@ void Renderer::DrawOverlays(const RenderTargetInfo& target) {
         gl::Enable(GL_BLEND);
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
+    runningOverlays_ = false;
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [](const Overlay& o) { return o.removed; }),
+                    overlays_.end());
+    for (Overlay& o : addedOverlays_) InsertOverlay(std::move(o));
+    addedOverlays_.clear();
     const glm::vec4 fade = SafeColor(fadeColor);
     if (fade.a > 0.0f) {
         gl::UseProgram(overlay_.id);
@@ -499,16 +523,37 @@ void Renderer::DrawOverlays(const RenderTargetInfo& target) {
 }
 
 int Renderer::AddOverlayPass(int order, OverlayPass pass) {
-    const int id = nextOverlayId_++;
-    auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
-                               [](int o, const Overlay& other) { return o < other.order; });
-    overlays_.insert(at, Overlay{id, order, std::move(pass)});
+    Overlay overlay{nextOverlayId_++, order, std::move(pass)};
+    const int id = overlay.id;
+    if (runningOverlays_)
+        addedOverlays_.push_back(std::move(overlay));
+    else
+        InsertOverlay(std::move(overlay));
     return id;
 }
 
+void Renderer::InsertOverlay(Overlay overlay) {
+    auto at = std::upper_bound(overlays_.begin(), overlays_.end(), overlay.order,
+                               [](int o, const Overlay& other) { return o < other.order; });
+    overlays_.insert(at, std::move(overlay));
+}
+
 void Renderer::RemoveOverlayPass(int id) {
-    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [&](const Overlay& o) { return o.id == id; }),
-                    overlays_.end());
+    addedOverlays_.erase(std::remove_if(addedOverlays_.begin(), addedOverlays_.end(),
+                                        [&](const Overlay& o) { return o.id == id; }),
+                         addedOverlays_.end());
+    for (Overlay& o : overlays_)
+        if (o.id == id) o.removed = true;
+    if (!runningOverlays_)
+        overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [](const Overlay& o) { return o.removed; }),
+                        overlays_.end());
+}
+
+void Renderer::SortCameras() {
+    // By depth, ties in the order they were enabled; a handful of cameras, sorted in place.
+    for (std::size_t i = 1; i < cameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
 }
 
 void Renderer::RenderCamera(Camera& camera) {
@@ -656,82 +701,82 @@ void Renderer::CollectParts(const Camera& camera) {
     }
 }
 
+bool Renderer::EnsureShadowMap() {
+    if (shadowSize_ < 0) return false;  // it failed once; shadows stay off
+    if (shadowTexture_) return true;
+    GLint maxTexture = 2048;
+    gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    shadowSize_ = std::clamp(shadowResolution, 256, std::min(4096, static_cast<int>(maxTexture)));
+    gl::GenTextures(1, &shadowTexture_);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTexture_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                   nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::GenFramebuffers(1, &shadowFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    gl::DrawBuffer(GL_NONE);
+    gl::ReadBuffer(GL_NONE);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    Log::Error("The shadow map could not be made; shadows are off");
+    gl::DeleteFramebuffers(1, &shadowFbo_);
+    gl::DeleteTextures(1, &shadowTexture_);
+    shadowFbo_ = shadowTexture_ = 0;
+    shadowSize_ = -1;
+    return false;
+}
+
 bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float aspect) {
     const float nearD = camera.SafeNear();
     const float farD = std::min(camera.SafeFar(), std::isfinite(light.shadowDistance) ? light.shadowDistance : 0.0f);
-    if (!light.shadows || farD <= nearD) return false;
+    if (!light.shadows || farD <= nearD || !EnsureShadowMap()) return false;
+
+    // The part of the view that gets shadows, seen from the sun (whose forward axis is light
+    // space's +Z), boxed tightly: every texel of the map lands somewhere the camera can see.
     const Transform& ct = camera.transform();
     const glm::vec3 eye = ct.position(), fwd = ct.forward(), up = ct.up(), right = ct.right();
     const float tanHalf = std::tan(glm::radians(camera.SafeFieldOfView()) * 0.5f);
-    // The bounding sphere of the part of the view that gets shadows: its size does not change as
-    // the camera turns, so the shadows do not swim.
-    glm::vec3 corners[8];
-    glm::vec3 centre(0.0f);
-    int k = 0;
+    const glm::mat4 toLight = glm::transpose(glm::mat4_cast(light.transform().rotation()));
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (float d : {nearD, farD}) {
         const float h = d * tanHalf, w = h * aspect;
         for (float sx : {-1.0f, 1.0f})
             for (float sy : {-1.0f, 1.0f}) {
-                corners[k] = eye + fwd * d + right * (w * sx) + up * (h * sy);
-                centre += corners[k++];
+                const glm::vec3 corner = eye + fwd * d + right * (w * sx) + up * (h * sy);
+                const glm::vec3 ls = glm::vec3(toLight * glm::vec4(corner, 1.0f));
+                lo = glm::min(lo, ls);
+                hi = glm::max(hi, ls);
             }
     }
-    centre /= 8.0f;
-    float radius = 0.0f;
-    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
-    radius = std::ceil(radius);
-    if (!(radius > 0.0f) || !std::isfinite(radius)) return false;
-
-    if (!shadowTexture_) {
-        GLint maxTexture = 2048;
-        gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-        shadowSize_ = std::clamp(shadowResolution, 256, std::min(4096, static_cast<int>(maxTexture)));
-        gl::GenTextures(1, &shadowTexture_);
-        gl::BindTexture(GL_TEXTURE_2D, shadowTexture_);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                       GL_FLOAT, nullptr);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        gl::BindTexture(GL_TEXTURE_2D, 0);
-        gl::GenFramebuffers(1, &shadowFbo_);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-        gl::DrawBuffer(GL_NONE);
-        gl::ReadBuffer(GL_NONE);
-        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Error("The shadow map could not be made; shadows are off");
-            gl::DeleteFramebuffers(1, &shadowFbo_);
-            gl::DeleteTextures(1, &shadowTexture_);
-            shadowFbo_ = shadowTexture_ = 0;
-            shadowSize_ = -1;
-        }
-    }
-    if (shadowSize_ <= 0) return false;
-
-    // Light space looks along the light's forward axis; the centre snaps to whole texels.
-    const glm::mat4 lightRotation = glm::mat4_cast(light.transform().rotation());
-    const glm::mat4 toLight = glm::transpose(lightRotation);
-    const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
-    glm::vec3 c = glm::vec3(toLight * glm::vec4(centre, 1.0f));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    if (!std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) return false;
+    // Sizes in whole steps of 2 m and a centre on whole texels: as the camera moves and turns, the
+    // map's texels stay put on the ground, so shadow edges do not crawl.
+    const float step = 2.0f;
+    const float res = static_cast<float>(shadowSize_);
+    const glm::vec2 size(std::ceil((hi.x - lo.x) / step + 1.0f) * step, std::ceil((hi.y - lo.y) / step + 1.0f) * step);
+    const glm::vec2 texel = size / res;
+    glm::vec2 centre((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
+    centre = glm::floor(centre / texel) * texel;
     const float behind = 60.0f;  // room for casters between the view and the sun
-    const glm::mat4 view = glm::translate(glm::mat4(1.0f), -c) * toLight;
-    const glm::mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - behind, radius);
+    const float zNear = lo.z - behind, zFar = hi.z + 1.0f;
+    const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(-centre, 0.0f)) * toLight;
+    const glm::mat4 proj = glm::orthoLH_NO(-size.x * 0.5f, size.x * 0.5f, -size.y * 0.5f, size.y * 0.5f, zNear, zFar);
     shadowViewProj_ = proj * view;
-    shadowTexelWorld_ = texel;
+    shadowTexelWorld_ = std::max(texel.x, texel.y);
 
     casters_.clear();
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const Part& p = parts_[i];
         if (!p.casts) continue;
         const glm::vec3 ls = glm::vec3(view * glm::vec4(p.centre, 1.0f));
-        const float reach = radius + p.radius;
-        if (std::abs(ls.x) > reach || std::abs(ls.y) > reach || ls.z > reach || ls.z < -radius - behind - p.radius)
+        if (std::abs(ls.x) > size.x * 0.5f + p.radius || std::abs(ls.y) > size.y * 0.5f + p.radius ||
+            ls.z > zFar + p.radius || ls.z < zNear - p.radius)
             continue;
         // Shadows are soft and small: the coarse meshes do.
         casters_.push_back({0.0f, static_cast<std::uint32_t>(i), Slot(p.mesh, kShapeDetailLevels - 1)});
@@ -884,9 +929,8 @@ void Renderer::DrawCamera(Camera& camera, const RenderTargetInfo& target) {
     gl::Uniform1i(lit_.lit, light ? 1 : 0);
     if (light) {
         glm::vec3 dir = light->transform().forward();
-        const glm::vec3 color = glm::max(light->color, glm::vec3(0.0f)) *
-                                (std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 0.0f);
-        const glm::vec3 ambient = glm::max(light->ambientColor, glm::vec3(0.0f));
+        const glm::vec3 color = SafeLight(light->color, light->intensity);
+        const glm::vec3 ambient = SafeLight(light->ambientColor, 1.0f);
         gl::Uniform3f(lit_.lightDir, dir.x, dir.y, dir.z);
         gl::Uniform3f(lit_.lightColor, color.r, color.g, color.b);
         gl::Uniform3f(lit_.ambient, ambient.r, ambient.g, ambient.b);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Engine.h"
 #include "engine/render/Gl.h"
 #include "engine/render/Shapes.h"
@@ -76,7 +77,7 @@ public:
 
     // A colour laid over the whole picture, last: alpha 0 shows the game, 1 a plain colour
     // (black screens and fades).
-    glm::vec4 fadeColor{0.0f};
+    Color fadeColor{0.0f, 0.0f, 0.0f, 0.0f};
     // The debug overlay (toggled with F3): frame time and draw counters.
     bool debugOverlay = false;
     // Shadow map size in texels (256..4096), read when the first shadow is drawn.
@@ -126,6 +127,7 @@ private:
         int id;
         int order;
         OverlayPass pass;
+        bool removed = false;  // taken out while the passes were running; erased after them
     };
 
     bool Initialise();
@@ -134,6 +136,7 @@ private:
     void DrawScreen(const RenderTargetInfo& target);
     void DrawCamera(Camera& camera, const RenderTargetInfo& target);
     void CollectParts(const Camera& camera);
+    bool EnsureShadowMap();
     bool ComputeShadow(const Camera& camera, const Light& light, float aspect);
     void DrawShadowMap();
     void DrawBatches(const std::vector<DrawItem>& items, std::size_t uploadOffset, GLuint buffer);
@@ -142,6 +145,8 @@ private:
     void DrawParticles(const Camera& camera, const glm::mat4& viewProj, const glm::mat4& projection, int viewportHeight);
     void DrawOverlays(const RenderTargetInfo& target);
     void PointInstances(GLuint buffer, std::size_t first);
+    void InsertOverlay(Overlay overlay);
+    void SortCameras();
     const Light* SceneLight() const;
     bool OwnedHere(const Component& c) const;
     void SayNoDrawing();
@@ -173,8 +178,9 @@ private:
     std::vector<Instance> upload_, shadowUpload_;
     std::vector<float> lineVertices_, pointVertices_;
     std::vector<std::uint8_t> rowScratch_;
-    std::vector<Overlay> overlays_;
+    std::vector<Overlay> overlays_, addedOverlays_;
     int nextOverlayId_ = 1;
+    bool runningOverlays_ = false;
 
     // Shadow of the current camera pass.
     bool shadowOn_ = false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/render/ImageFile.h"
+#include "RenderScene.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -20,8 +21,7 @@ TEST(ImageFiles, PngAndJpgDecodeToTheirPixels) {
         rgba[i * 4 + 2] = static_cast<std::uint8_t>(255 - i);
         rgba[i * 4 + 3] = 255;
     }
-    const auto dir = std::filesystem::temp_directory_path();
-    const std::string png = (dir / "schoolday_image_test.png").string();
+    const std::string png = render_test::TempFile("image_test.png");
     ASSERT_TRUE(engine::SavePng(png, w, h, rgba));
     int rw = 0, rh = 0, n = 0;
     unsigned char* back = stbi_load(png.c_str(), &rw, &rh, &n, 4);
@@ -39,7 +39,7 @@ TEST(ImageFiles, PngAndJpgDecodeToTheirPixels) {
     EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), back));
     stbi_image_free(back);
 
-    const std::string jpg = (dir / "schoolday_image_test.jpg").string();
+    const std::string jpg = render_test::TempFile("image_test.jpg");
     ASSERT_TRUE(engine::SaveJpg(jpg, w, h, rgba));
     back = stbi_load(jpg.c_str(), &rw, &rh, &n, 4);
     ASSERT_NE(back, nullptr);
@@ -52,7 +52,7 @@ TEST(ImageFiles, PngAndJpgDecodeToTheirPixels) {
 TEST(ImageFiles, MismatchedSizesAndBadPathsAreErrors) {
     testing_support::TestWorld world;
     const std::vector<std::uint8_t> four(4 * 4, 0);
-    const std::string path = (std::filesystem::temp_directory_path() / "schoolday_bad.png").string();
+    const std::string path = render_test::TempFile("bad.png");
     EXPECT_FALSE(engine::SavePng(path, 3, 1, four));
     EXPECT_TRUE(world.ErrorLogged("needs 12 bytes"));
     EXPECT_FALSE(engine::SavePng(path, 0, 4, four));

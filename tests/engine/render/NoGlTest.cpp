@@ -22,6 +22,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "RenderScene.h"
 #include "support/TestWorld.h"
 
 extern char** environ;
@@ -49,7 +50,7 @@ void RunWithoutGl() {
     const auto pixels = capture->ReadPixels();
     EXPECT_EQ(pixels.size(), 96u * 54u * 4u) << "a capture still has its size";
     EXPECT_FALSE(capture->drawn());
-    const std::string path = (std::filesystem::temp_directory_path() / "schoolday_nogl.png").string();
+    const std::string path = render_test::TempFile("nogl.png");
     EXPECT_FALSE(engine::RenderScreenshot(world.engine(), path, 320, 180));
     EXPECT_FALSE(std::filesystem::exists(path));
 
@@ -75,8 +76,7 @@ TEST(RenderWithoutGl, RunsOnWithoutDrawingAndSaysSoOnce) {
     std::string filter = "--gtest_filter=RenderWithoutGl.*";
     std::vector<char*> argv = {self.data(), filter.data(), nullptr};
 
-    const std::string out = (std::filesystem::temp_directory_path() /
-                             ("schoolday_nogl_" + std::to_string(getpid()) + ".txt")).string();
+    const std::string out = render_test::TempFile("nogl_child.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -2,8 +2,12 @@
 // A headless renderer over a test world, with helpers to build small scenes and read pixels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/Camera.h"
@@ -14,6 +18,11 @@
 #include "support/TestWorld.h"
 
 namespace render_test {
+
+// A file name in the temporary folder that no other test process uses at the same time.
+inline std::string TempFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("schoolday_" + std::to_string(getpid()) + "_" + name)).string();
+}
 
 struct Rgba {
     int r, g, b, a;
@@ -63,7 +72,7 @@ protected:
     }
 
     engine::MeshRenderer& MakeShape(const std::string& name, engine::Shape shape, glm::vec3 position,
-                                    glm::vec4 color, glm::vec3 size = glm::vec3(1.0f),
+                                    engine::Color color, glm::vec3 size = glm::vec3(1.0f),
                                     engine::GameObject* parent = nullptr) {
         engine::GameObject& go = world.Create(name, parent);
         go.transform().SetLocalPosition(position);

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/input/Input.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/UiRegistration.h"
+#include "engine/ui/UiSystem.h"
 #include "RenderScene.h"
 
 namespace render_test {
@@ -265,7 +268,7 @@ TEST_F(RenderScene, ScreenshotIsAPngOfTheScreenWithOverlaysAndFade) {
     renderer->RemoveOverlayPass(late);
     calls.clear();
 
-    const std::string path = (std::filesystem::temp_directory_path() / "schoolday_render_shot.png").string();
+    const std::string path = TempFile("render_shot.png");
     std::remove(path.c_str());
     ASSERT_TRUE(engine::RenderScreenshot(world.engine(), path, 640, 360));
     EXPECT_EQ(calls.size(), 1u);
@@ -348,6 +351,34 @@ TEST_F(RenderScene, RenderTextureDiesSafelyAfterItsRenderer) {
     EXPECT_EQ(kept->colorTexture(), 0u);
     EXPECT_TRUE(Near(Read(*kept).At(8, 8), {0, 0, 0, 0}));
     kept.reset();
+}
+
+TEST_F(RenderScene, OverlayPassesMayAddAndRemovePassesWhileTheyRun) {
+    std::vector<int> ran;
+    int self = 0;
+    self = renderer->AddOverlayPass(0, [&](const engine::RenderTargetInfo&) {
+        ran.push_back(1);
+        renderer->RemoveOverlayPass(self);
+        renderer->AddOverlayPass(-5, [&](const engine::RenderTargetInfo&) { ran.push_back(2); });
+    });
+    world.Step(1);
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    world.Step(1);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "the one removed ran no more; the new one from the next frame";
+}
+
+TEST_F(RenderScene, F3TogglesTheDebugOverlayAndTheUiLearnsTheScreenSize) {
+    engine::AddUiSystems(world.engine());
+    EXPECT_FALSE(renderer->debugOverlay);
+    engine::Input::Queue(engine::InputEvent::KeyDown(engine::Key::F3));
+    world.Step(1);
+    EXPECT_TRUE(renderer->debugOverlay);
+    engine::Input::Queue(engine::InputEvent::KeyUp(engine::Key::F3));
+    engine::Input::Queue(engine::InputEvent::KeyDown(engine::Key::F3));
+    world.Step(2);
+    EXPECT_FALSE(renderer->debugOverlay);
+    EXPECT_GT(renderer->stats().frameTimeMs, 0.0f);
+    EXPECT_EQ(world.engine().GetSystem<engine::UiSystem>()->screenSize(), glm::ivec2(kWidth, kHeight));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(WindowSize, ParsesWidthByHeight) {
 class OffscreenWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // the one SDL driver that gives GL without a display
         world.engine().AddSystem(std::make_unique<engine::InputSystem>());
         engine::WindowOptions options;
         options.width = 320;

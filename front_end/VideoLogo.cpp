@@ -1,0 +1,35 @@
+#include "front_end/VideoLogo.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/kits/VideoPlayer.h"
+
+using namespace engine;
+
+void VideoLogo::describe(Fields& f) { f.field("canvases", &VideoLogo::canvases); }
+
+void VideoLogo::Start() {
+    if (!showlogo) return;
+    ShowCanvases(false);
+    StartSequence(VideoLoop());
+}
+
+Sequence VideoLogo::VideoLoop() {
+    co_await Wait(8.0);
+    if (auto player = GetComponent<VideoPlayer>())
+        player->SetEnabled(false);
+    else
+        Log::Errorf("VideoLogo: no VideoPlayer on {}", gameObject().Path());
+    ShowCanvases(true);
+    gameObject().SetActive(false);
+}
+
+void VideoLogo::ShowCanvases(bool show) {
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        if (!canvases[i]) {
+            Log::Errorf("VideoLogo: canvases[{}] is missing on {}", i, gameObject().Path());
+            continue;
+        }
+        canvases[i]->gameObject().SetActive(show);
+    }
+}

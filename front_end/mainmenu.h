@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Fields.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/Sequence.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+
+class Allads;
+
+// The main menu: play, menu music on/off, rating, reset of all data and the exit confirmation on the
+// back key. The click sound plays on this object's audio source; the store page the rating button opens
+// is one of the game's links (content/settings/links.json).
+class mainmenu : public engine::Behaviour {
+public:
+    engine::Ref<engine::Canvas> exitscreen;          // the exit confirmation, hidden by disabling the canvas
+    engine::Ref<engine::GameObject> playerButton;    // the play button, shown 4 s after the menu starts
+    engine::AudioClipPtr click;
+    engine::Ref<engine::GameObject> resetPanel;
+    engine::Ref<engine::AudioSource> music;          // the menu music
+    engine::Ref<engine::Image> volum;                // the sound button's picture
+    engine::Sprite on;
+    engine::Sprite off;
+
+    void Start() override;
+    void Update() override;
+
+    void PlayLevel();
+    void sound();
+    void Exiitscreen();
+    void Exit();
+    void noexit();
+    void Rateus();
+    void more();
+    void yt();
+    void ResetData();
+    void ClosePanel();
+
+    int soundPresses() const { return x; }
+
+    static void describe(engine::Fields& f);
+
+private:
+    int x = 0;  // presses of the sound button since the scene started
+
+    engine::Sequence ShowPlayButton();
+    void Click();
+    static Allads* Ads();
+};

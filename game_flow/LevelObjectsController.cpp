@@ -1,0 +1,3 @@
+#include "game_flow/LevelObjectsController.h"
+
+// The list lives in the header; the level scripts fill and empty it.

@@ -1,0 +1,3 @@
+#include "game_flow/LevelState.h"
+
+// Everything lives in the header: the state is a handful of process-wide values.

@@ -1,0 +1,11 @@
+#include "level_scripting/LevelBehaviours.h"
+
+namespace Serialized {
+
+void LevelBehaviours::describe(engine::Fields& f) {
+    f.field("m_TalkButton", &LevelBehaviours::m_TalkButton);
+    f.field("m_TalkPanel", &LevelBehaviours::m_TalkPanel);
+    f.field("actionCount", &LevelBehaviours::actionCount);
+}
+
+}  // namespace Serialized
