@@ -22,6 +22,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
+#include "game_flow/GameRegistration.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ std::string ContentDir(const app::CommandLine& options) {
 }
 
 // Every component type the scene files and the console may name.
-void RegisterTypes(engine::TypeRegistry& registry) { engine::RegisterAllEngineTypes(registry); }
+void RegisterTypes(engine::TypeRegistry& registry) {
+    engine::RegisterAllEngineTypes(registry);
+    RegisterGameTypes(registry);
+}
 
 // The commands each subsystem adds to the console's own.
 void RegisterConsoleCommands(engine::Console& console) { engine::RegisterAllEngineConsoleCommands(console); }

@@ -52,11 +52,19 @@ std::vector<std::string> CheckContent(const std::string& contentDir, const TypeR
         scene.Unload();
     }
 
+    // A prefab alone cannot see the scene it is placed in: its references to scene paths ("/GameManager")
+    // are checked with every scene that places it, so here they are passed over.
+    auto sceneReference = [](const std::string& problem) {
+        return problem.find("no object at path \"/") != std::string::npos;
+    };
     for (const auto& prefab : loader.PrefabNames()) {
         Scene scene(engine, "prefab " + prefab, -1);
         LoadResult result;
         loader.Instantiate(prefab, nullptr, &scene, &result);
-        add(result.problems);
+        std::vector<std::string> own;
+        for (const auto& p : result.problems)
+            if (!sceneReference(p)) own.push_back(p);
+        add(own);
         scene.Unload();
     }
     return problems;

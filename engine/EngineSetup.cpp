@@ -9,6 +9,7 @@
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/kits/AdsService.h"
+#include "engine/kits/VehicleKitsRegistration.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSystem.h"
 #include "engine/navigation/NavigationRegistration.h"
@@ -40,6 +41,7 @@ void RegisterAllEngineTypes(TypeRegistry& registry) {
     RegisterUiTypes(registry);
     RegisterPlatformKitTypes(registry);
     RegisterRenderTypes(registry);
+    RegisterVehicleKitTypes(registry);
 }
 
 void RegisterAllEngineConsoleCommands(Console& console) {

@@ -1,4 +1,5 @@
 #include "engine/window/EglHeadlessContext.h"
+#include "engine/window/KeepDriversLoaded.h"
 
 #define EGL_NO_X11 1
 #include <EGL/egl.h>
@@ -75,6 +76,7 @@ std::unique_ptr<EglHeadlessContext> EglHeadlessContext::Open(int width, int heig
         whyNot = fmt::format("no OpenGL 3.3 core context on EGL (EGL error 0x{:x})", eglGetError());
         return nullptr;
     }
+    KeepGlDriversLoaded();
     std::unique_ptr<EglHeadlessContext> ctx(new EglHeadlessContext());
     ctx->display_ = ds.display;
     ctx->context_ = context;

@@ -1,4 +1,5 @@
 #include "engine/window/Window.h"
+#include "engine/window/KeepDriversLoaded.h"
 
 #include <SDL.h>
 
@@ -64,6 +65,7 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         whyNot = fmt::format("no OpenGL 3.3 core context for the window: {}", SDL_GetError());
         return nullptr;
     }
+    KeepGlDriversLoaded();
     if (!w->MakeCurrent()) {
         whyNot = fmt::format("the window's OpenGL context could not be made current: {}", SDL_GetError());
         return nullptr;

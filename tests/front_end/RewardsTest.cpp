@@ -142,6 +142,16 @@ TEST_F(RewardsTest, AStoredDateThatIsNoDateOpensTheClaimAndIsRewritten) {
     }
 }
 
+TEST_F(RewardsTest, ADayCountOutsideTheLadderStartsItAgain) {
+    store.SetInt("Days", 9);
+    DailyRewardManage::StoreDate(DeviceClock::Now() - 1h);
+    OpenMenu("DailyReward");
+    world.Find("/DailyReward")->GetComponent<DailyRewardManage>()->AvailDailyReward();
+    EXPECT_TRUE(world.ErrorLogged("outside the daily ladder"));
+    EXPECT_EQ(store.GetInt("TotalScore"), 100);
+    EXPECT_EQ(store.GetInt("Days"), 1);
+}
+
 TEST_F(RewardsTest, TheTimedRewardCountsDownAcrossScenesAndPaysWhenItRunsOut) {
     OpenMenu("TimeReward");
     ASSERT_TRUE(TimeReward::instance);

@@ -108,7 +108,9 @@ TEST_F(ShopTest, ItemOneUnlocksItselfFromTheFifthLevelOn) {
         EXPECT_EQ(Shown("/MainCanvas/Buy"), !c.unlocked);
         EXPECT_EQ(Shown("/MainCanvas/UnlockPanel"), !c.unlocked);
         EXPECT_EQ(Shown("/MainCanvas/LockOverlay"), !c.unlocked);
-        if (!c.unlocked) EXPECT_EQ(TextOf("/MainCanvas/UnlockPanel/Text"), "Auto Unlocked after 4th Level");
+        if (!c.unlocked) {
+            EXPECT_EQ(TextOf("/MainCanvas/UnlockPanel/Text"), "Auto Unlocked after 4th Level");
+        }
         EXPECT_EQ(store.GetInt("car1"), 0);  // nothing is bought
         EXPECT_TRUE(Shown("/Showroom/Item1"));
         EXPECT_FALSE(Shown("/Showroom/Item0"));

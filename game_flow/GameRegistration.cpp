@@ -1,0 +1,19 @@
+#include "game_flow/GameRegistration.h"
+
+#include "characters/CharactersRegistration.h"
+#include "effects/EffectsRegistration.h"
+#include "front_end/MenuRegistration.h"
+#include "front_end/ShopRegistration.h"
+#include "game_flow/GameFlowRegistration.h"
+#include "game_flow/LevelFlowRegistration.h"
+#include "npc/NpcRegistration.h"
+
+void RegisterGameTypes(engine::TypeRegistry& registry) {
+    RegisterGameFlowTypes(registry);
+    RegisterLevelFlowTypes(registry);
+    RegisterCharactersTypes(registry);
+    RegisterEffectsTypes(registry);
+    RegisterNpcTypes(registry);
+    RegisterMenuTypes(registry);
+    RegisterShopTypes(registry);
+}
