@@ -106,6 +106,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
     if (o.screenshot && !o.frames) return fail("--screenshot needs --frames N");
     if (o.console && !o.headless) return fail("--console needs --headless (the window's console is its overlay)");
     if (o.console && o.autoplay) return fail("--console and --autoplay cannot run together");
+    if (o.screenshot && !o.headless) return fail("--screenshot draws off screen: it needs --headless");
+    if (o.screenshot && (o.console || o.autoplay))
+        return fail("--screenshot runs on its own, without --console or --autoplay");
     return parsed;
 }
 
@@ -122,8 +125,8 @@ std::string Usage(const std::string& program) {
         "  --level N               start the play scene at level N\n"
         "  --size WxH              window size, e.g. 1280x720\n"
         "  --fullscreen            full-screen window\n"
-        "  --screenshot FILE --frames N\n"
-        "                          render N frames and save the last as a PNG\n"
+        "  --headless --screenshot FILE --frames N\n"
+        "                          render N frames (at --size, default 1280x720) and save the last as a PNG\n"
         "  --help                  this text\n",
         program);
 }

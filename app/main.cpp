@@ -1,5 +1,7 @@
 // The `schoolday` executable: reads the command line, opens the settings store, starts the engine with the
-// game's types and scenes, and runs the mode that was asked for.
+// game's types and scenes, and runs the mode that was asked for: the window, a headless screenshot, the
+// headless console or the content check.
+#include <SDL.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FocusPause.h"
 #include "engine/Console.h"
 #include "engine/ContentCheck.h"
 #include "engine/Engine.h"
@@ -22,11 +26,18 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/platform/SystemServices.h"
+#include "engine/render/RenderSetup.h"
+#include "engine/render/Screenshot.h"
+#include "engine/window/Window.h"
 #include "game_flow/GameRegistration.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;  // bad options, or a mode this build cannot run
+constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
 
 // Writes straight to a file descriptor. The console's answers go through one of these to the real standard
 // output, while fd 1 itself is pointed at stderr so that nothing else (a library's chatter, a stray printf)
@@ -92,14 +103,16 @@ void RegisterTypes(engine::TypeRegistry& registry) {
 void RegisterConsoleCommands(engine::Console& console) { engine::RegisterAllEngineConsoleCommands(console); }
 
 // The game as every mode starts it: the settings store it reads and writes, the engine, the registered
-// types and scenes, and the first scene of the build.
+// types and scenes, and the first scene of the build. `prepare` adds what the mode brings (a renderer, a
+// sound device) before the first scene wakes, so that scene's Awake and Start already see them.
 class Game {
 public:
-    explicit Game(const app::CommandLine& options) {
+    explicit Game(const app::CommandLine& options, const std::function<void(engine::Engine&)>& prepare = {}) {
         const std::filesystem::path dir = options.dataDir.value_or(engine::SettingsStore::DefaultDirectory());
         engine::SettingsStore::SetCurrent(engine::SettingsStore::OpenFile(dir / engine::SettingsStore::kFileName));
         engine_ = std::make_unique<engine::Engine>();
         engine::InstallEngineSystems(*engine_);
+        if (prepare) prepare(*engine_);
         RegisterTypes(registry_);
         // Problems with build.json are logged; the game goes on with the scenes it could register.
         engine::RegisterContentScenes(engine_->scenes(), ContentDir(options), registry_);
@@ -166,6 +179,81 @@ int RunConsole(const app::CommandLine& options) {
     return status;
 }
 
+// Renders the asked number of fixed frames headless and writes the last picture as a PNG.
+int RunScreenshot(const app::CommandLine& options) {
+    const int width = options.width.value_or(kDefaultWidth), height = options.height.value_or(kDefaultHeight);
+    const std::string file = options.screenshot->string();
+    bool written = false;
+    {
+        Game game(options, [&](engine::Engine& e) { engine::AddHeadlessRenderer(e, width, height); });
+        game.engine().RunFrames(*options.frames);
+        written = engine::RenderScreenshot(game.engine(), file, width, height);
+    }
+    if (!written) {
+        std::fprintf(stderr, "schoolday: the screenshot %s was not written (the log above says why)\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// SDL falls back to a video driver that shows nothing when no display answers; a window nobody can see is
+// no window, unless that driver was asked for by name (SDL_VIDEODRIVER, as tests and capture tools do).
+std::string InvisibleDriver() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current == nullptr) return {};
+    const std::string driver = current;
+    if (driver != "offscreen" && driver != "dummy") return {};
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && std::string(asked).find(driver) != std::string::npos) return {};
+    return driver;
+}
+
+std::string DisplayName() {
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+            return fmt::format("{}={}", name, value);
+    return "no display";
+}
+
+// The game in its window: drawn on it, heard through the sound device, links opened by the desktop.
+int RunWindow(const app::CommandLine& options, const std::string& program) {
+    engine::WindowOptions windowOptions;
+    windowOptions.width = options.width.value_or(kDefaultWidth);
+    windowOptions.height = options.height.value_or(kDefaultHeight);
+    windowOptions.fullscreen = options.fullscreen;
+    std::string whyNot;
+    std::shared_ptr<engine::Window> window = engine::Window::Open(windowOptions, whyNot);
+    if (window) {
+        if (const std::string driver = InvisibleDriver(); !driver.empty()) {
+            window.reset();
+            whyNot = fmt::format("no display answered at {} (SDL could only offer its invisible '{}' driver)",
+                                 DisplayName(), driver);
+        }
+    }
+    if (!window) {
+        std::fprintf(stderr,
+                     "%s: the game window cannot open: %s\n"
+                     "To drive the game without a window, run: %s --headless --console\n",
+                     program.c_str(), whyNot.c_str(), program.c_str());
+        return kExitUsage;
+    }
+    Game game(options, [&](engine::Engine& e) {
+        engine::AddWindowRenderer(e, window);
+        engine::AudioSystem::Of(e).SetBackend(engine::SdlAudioBackend::OpenOrSilent());
+        engine::SystemServices::Of(e).SetLaunching(true);
+    });
+    engine::Engine& engine = game.engine();
+    app::FocusPause focus(engine);
+    window->onFocusChanged = [&focus](bool focused) { focus.Changed(focused); };
+    const glm::ivec2 size = window->drawableSize();
+    engine::Log::Debugf("Window open at {}x{}{}", size.x, size.y, window->fullscreen() ? ", full screen" : "");
+    engine::SystemServices& services = engine::SystemServices::Of(engine);
+    engine::RunWindowLoop(engine, *window, [&services] { return !services.quitRequested(); });
+    window->onFocusChanged = nullptr;
+    services.ReapChildren(false);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,12 +273,14 @@ int main(int argc, char** argv) {
     if (options.checkContent) return CheckContent(options);
     // Options whose work comes with later parts of the game say so rather than pretend.
     if (options.autoplay) return NotInThisBuild("--autoplay");
-    if (options.screenshot) return NotInThisBuild("--screenshot");
+    // The play scene starts the level saved in the settings store and offers no other way in; writing the
+    // store would overwrite the player's progress, so --level waits for the game manager to take one.
     if (options.level) return NotInThisBuild("--level");
 
     if (options.headless) {
+        if (options.screenshot) return RunScreenshot(options);
         if (options.console) return RunConsole(options);
-        std::fprintf(stderr, "%s: --headless needs something to do: --console\n%s", program.c_str(),
+        std::fprintf(stderr, "%s: --headless needs something to do: --console or --screenshot\n%s", program.c_str(),
                      app::Usage(program).c_str());
         return kExitUsage;
     }
@@ -202,10 +292,5 @@ int main(int argc, char** argv) {
                      program.c_str(), program.c_str());
         return kExitUsage;
     }
-    if (options.fullscreen || options.width) return NotInThisBuild("the game window (--size, --fullscreen)");
-    std::fprintf(stderr,
-                 "%s: the game window is not available in this build yet.\n"
-                 "To drive the game without a window, run: %s --headless --console\n",
-                 program.c_str(), program.c_str());
-    return kExitUsage;
+    return RunWindow(options, program);
 }

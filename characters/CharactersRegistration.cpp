@@ -1,11 +1,21 @@
 #include "characters/CharactersRegistration.h"
 
+#include "characters/Camget.h"
 #include "characters/Ikscript.h"
 #include "characters/JoystickEvent.h"
+#include "characters/MovieMakerWithPlayerSwtiching.h"
+#include "characters/PlayerSwitching.h"
 #include "characters/UseIK.h"
+#include "characters/PickItem.h"
+#include "characters/PlayerController.h"
 
 void RegisterCharactersTypes(engine::TypeRegistry& registry) {
     registry.Register<JoystickEvent>();
     registry.Register<UseIK>();
     registry.Register<Ikscript>();
+    registry.Register<PlayerSwitching>();
+    registry.Register<CameraRelated::MovieMakerWithPlayerSwtiching>();
+    registry.Register<CameraRelated::Camget>();
+    registry.Register<PickItem>();
+    registry.Register<PlayerController>();
 }

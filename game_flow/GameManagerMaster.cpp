@@ -1,5 +1,8 @@
 #include "game_flow/GameManagerMaster.h"
 
+#include "front_end/PlayerInfo.h"
+#include "front_end/RateUsStarManager.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -16,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/kits/AdsService.h"
 #include "engine/platform/SystemServices.h"
+#include "characters/PlayerSwitching.h"
 #include "effects/RotateAroundObject.h"
 #include "front_end/Allads.h"
 #include "front_end/AnimatedText.h"
@@ -25,6 +29,8 @@
 #include "game_flow/LevelManager.h"
 #include "game_flow/LevelState.h"
 #include "game_flow/Tutorials.h"
+#include "npc/AIDialogManager.h"
+#include "vehicles/VehicleCamera.h"
 
 namespace Managers {
 
@@ -68,7 +74,7 @@ void GameManagerMaster::Start() {
     auto& store = SettingsStore::Current();
     store.SetInt("panel", 0);
     if (PlayerName_Text)
-        PlayerName_Text->text = store.GetString("PlayerName");
+        PlayerName_Text->text = PlayerInfo::ShownName(store.GetString("PlayerName"));  // safely clipped
     else
         Log::Errorf("Managers::GameManagerMaster on {}: PlayerName_Text is not set", gameObject().Path());
 
@@ -247,18 +253,33 @@ void GameManagerMaster::StopCameraOrbit() {
     orbit->SetEnabled(false);
 }
 
-// Not in this build yet: the components below belong to other parts of the game. Each call says
-// which one is missing and the flow goes on without it.
-
+// The follow camera hangs on character switching's camera object.
 void GameManagerMaster::SetFollowCameraEnabled(bool enabled) {
-    Log::Errorf("Managers::GameManagerMaster on {}: PlayerSwitching / VehicleCamera is missing; the follow camera "
-                "is not {}",
-                gameObject().Path(), enabled ? "enabled" : "disabled");
+    auto switching = GetComponent<PlayerSwitching>();
+    if (!switching || !switching->cam) {
+        Log::Errorf("Managers::GameManagerMaster on {}: no PlayerSwitching with a camera; the follow camera is left "
+                    "as it is",
+                    gameObject().Path());
+        return;
+    }
+    auto follow = switching->cam->GetComponent<CameraRelated::VehicleCamera>();
+    if (!follow) {
+        Log::Errorf("Managers::GameManagerMaster: {} has no VehicleCamera", switching->cam->Path());
+        return;
+    }
+    follow->SetEnabled(enabled);
 }
 
+// Passers-by talk through the roadside conversations on the level manager's object.
 void GameManagerMaster::TalkToPasserBy() {
-    Log::Errorf("Managers::GameManagerMaster on {}: AIDialogManager is missing; the passer-by does not talk",
-                gameObject().Path());
+    auto conversations = m_LevelManager ? m_LevelManager->GetComponent<AIDialogManager>() : nullptr;
+    if (!conversations) {
+        Log::Errorf("Managers::GameManagerMaster on {}: no AIDialogManager on the level manager; the passer-by "
+                    "does not talk",
+                    gameObject().Path());
+        return;
+    }
+    conversations->Talk();
 }
 
 // ---------------------------------------------------------------- operations
@@ -442,7 +463,7 @@ void GameManagerMaster::okdone() {
 
 void GameManagerMaster::Rateus() {
     PlayClickSound();
-    engine::SystemServices::Get().OpenURL(kStorePage);
+    engine::SystemServices::Get().OpenURL(GameLinks::Load().storePage);  // one place in content/
     SetActive(rateus, false, "rateus");
     SetActive(joystick, true, "joystick");
     Time::timeScale = 1.0f;

@@ -10,7 +10,6 @@
 
 namespace engine {
 class AdsService;
-class AudioSource;
 }  // namespace engine
 
 namespace Managers {
@@ -101,7 +100,6 @@ public:
     static void describe(engine::Fields& f);
 
     // The game's page in the store, opened by the rating pop-up.
-    static constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.schoolday.game";
 
 private:
     bool IsLevelIndex() const { return levelId >= 0 && levelId <= 9; }

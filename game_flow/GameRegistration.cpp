@@ -7,6 +7,7 @@
 #include "game_flow/GameFlowRegistration.h"
 #include "game_flow/LevelFlowRegistration.h"
 #include "npc/NpcRegistration.h"
+#include "vehicles/VehiclesRegistration.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterGameFlowTypes(registry);
@@ -16,4 +17,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterNpcTypes(registry);
     RegisterMenuTypes(registry);
     RegisterShopTypes(registry);
+    RegisterVehiclesTypes(registry);
 }

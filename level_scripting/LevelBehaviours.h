@@ -2,6 +2,7 @@
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "npc/DialogSystem.h"
 
 namespace Serialized {
 
@@ -11,12 +12,20 @@ struct LevelBehaviours {
     engine::Ref<engine::GameObject> m_TalkButton;  // the talk button handed to the dialog system
     engine::Ref<engine::GameObject> m_TalkPanel;   // the dialog panel handed to the dialog system
     int actionCount = 0;                           // story step counter of the current level
+    std::vector<Dialog::DialogSystem> dialogs;     // the level's conversations, lines authored in the editor
+    int dialog = 0;                                // index of the current conversation in `dialogs`
 
     void GenericTrigger() {}
     void TalkWrapper2() {}
     void DialogClosed() {}
     void AfterCutSceneLogic() {}
     void AfterSoundPlayed() {}
+    void PickUpAction(engine::Ref<engine::GameObject> /*item*/) {}
+    void ItemPlaceAction(engine::Ref<engine::GameObject> /*Item*/) {}
+    void UncarryAction(engine::Ref<engine::GameObject> /*Item*/) {}
+    void ItemStatechangeAction(engine::Ref<engine::GameObject> /*Item*/) {}
+    void PerformAnimationAction() {}
+    void Generic2Trigger() {}
 
     static void describe(engine::Fields& f);
 };

@@ -1,6 +1,8 @@
 #include "npc/NpcRegistration.h"
 
 #include "engine/TypeRegistry.h"
+#include "npc/AIDialog.h"
+#include "npc/AIDialogManager.h"
 #include "npc/FriendController.h"
 #include "npc/HumanAIMovement.h"
 #include "npc/PatrolRoute.h"
@@ -9,4 +11,6 @@ void RegisterNpcTypes(engine::TypeRegistry& registry) {
     registry.Register<Hearth::AI::HumanAIMovement>();
     registry.Register<Hearth::AI::PatrolRoute>();
     registry.Register<Hearth::AI::FriendController>();
+    registry.Register<AIDialogManager>();
+    registry.Register<AIDialog>();
 }

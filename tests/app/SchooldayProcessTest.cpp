@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <stb/stb_image.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -18,6 +23,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// An X display no machine running the tests has, so nothing can connect to it.
+constexpr const char* kNoSuchDisplay = ":4242";
 
 struct Outcome {
     int status = -1;  // exit status, or -1 when the program did not exit normally
@@ -51,9 +59,11 @@ struct SchooldayProcess : ::testing::Test {
         fs::remove_all(root, ignored);
     }
 
-    // Starts schoolday with these arguments (an argument vector, never a shell), feeds `input` on its
-    // standard input and waits for it. `display` empty: no DISPLAY or WAYLAND_DISPLAY at all.
-    Outcome Run(const std::vector<std::string>& args, const std::string& input = {}, const std::string& display = {}) {
+    // Starts schoolday with these arguments (an argument vector, never a shell), `input` on its standard
+    // input. `display` empty: no DISPLAY or WAYLAND_DISPLAY at all. `extraEnv` adds "NAME=value" entries;
+    // SDL's driver choices are never inherited from the caller.
+    pid_t Start(const std::vector<std::string>& args, const std::string& input = {}, const std::string& display = {},
+                const std::vector<std::string>& extraEnv = {}) {
         const fs::path in = root / "stdin", out = root / "stdout", err = root / "stderr";
         WriteFile(in, input);
 
@@ -61,12 +71,14 @@ struct SchooldayProcess : ::testing::Test {
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-                entry.starts_with("XDG_DATA_HOME="))
+                entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("SDL_VIDEODRIVER=") ||
+                entry.starts_with("SDL_AUDIODRIVER="))
                 continue;
             env.push_back(entry);
         }
         env.push_back("XDG_DATA_HOME=" + (root / "xdg").string());
         if (!display.empty()) env.push_back("DISPLAY=" + display);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
         std::vector<std::string> argv{SCHOOLDAY_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -86,18 +98,29 @@ struct SchooldayProcess : ::testing::Test {
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        Outcome outcome;
         if (spawned != 0) {
             ADD_FAILURE() << "could not start " << SCHOOLDAY_BINARY;
-            return outcome;
+            return -1;
         }
+        return pid;
+    }
+
+    // Waits for the process Start began and collects what it printed.
+    Outcome Wait(pid_t pid) {
+        Outcome outcome;
+        if (pid <= 0) return outcome;
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = ReadFile(out);
-        outcome.err = ReadFile(err);
+        outcome.out = ReadFile(root / "stdout");
+        outcome.err = ReadFile(root / "stderr");
         return outcome;
+    }
+
+    Outcome Run(const std::vector<std::string>& args, const std::string& input = {}, const std::string& display = {},
+                const std::vector<std::string>& extraEnv = {}) {
+        return Wait(Start(args, input, display, extraEnv));
     }
 
     Outcome Console(const fs::path& dataDir, const std::string& input) {
@@ -243,12 +266,16 @@ TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
         // No window on a machine without a display: say so and point at the console.
         {{}, "", "no display"},
         {{"--fullscreen"}, "", "--headless --console"},
+        // A display that is named but not there: the window cannot open; say why and point at the console.
+        {{}, kNoSuchDisplay, "the game window cannot open"},
+        {{"--size", "1280x720", "--fullscreen"}, kNoSuchDisplay, "--headless --console"},
+        // Screenshots are drawn off screen, on their own.
+        {{"--screenshot", "x.png", "--frames", "2"}, ":0", "it needs --headless"},
+        {{"--headless", "--console", "--screenshot", "x.png", "--frames", "2"}, "", "runs on its own"},
         // Pieces that come with later work say so instead of pretending.
-        {{}, ":0", "not available in this build yet"},
-        {{"--size", "1280x720"}, ":0", "not available in this build yet"},
         {{"--headless", "--autoplay", "all"}, "", "not available in this build yet"},
-        {{"--headless", "--screenshot", "x.png", "--frames", "2"}, "", "not available in this build yet"},
         {{"--headless", "--console", "--level", "3"}, "", "not available in this build yet"},
+        {{"--headless", "--screenshot", "x.png", "--frames", "2", "--level", "3"}, "", "not available in this build yet"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -264,6 +291,91 @@ TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--headless --console"), std::string::npos);
+}
+
+std::string ShotName(int width, int height) {
+    return "shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    bool decoded() const { return !rgba.empty(); }
+    bool uniform() const {
+        for (std::size_t i = 4; i < rgba.size(); ++i)
+            if (rgba[i] != rgba[i % 4]) return false;
+        return true;
+    }
+};
+
+Picture DecodePng(const fs::path& file) {
+    Picture p;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &p.width, &p.height, &channels, 4);
+    if (pixels == nullptr) return p;
+    p.rgba.assign(pixels, pixels + static_cast<std::size_t>(p.width) * p.height * 4);
+    stbi_image_free(pixels);
+    return p;
+}
+
+TEST_F(SchooldayProcess, AHeadlessScreenshotOfTheMainMenuIsAPngOfTheAskedSize) {
+    struct Case {
+        std::vector<std::string> size;
+        int width, height;
+    };
+    const Case cases[] = {{{}, 1280, 720}, {{"--size", "320x180"}, 320, 180}, {{"--size=200x300"}, 200, 300}};
+    for (const Case& c : cases) {
+        const fs::path file = root / ShotName(c.width, c.height);
+        std::vector<std::string> args{"--headless", "--screenshot", file.string(), "--frames", "3",
+                                      "--data-dir", (root / "D").string()};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        const Picture picture = DecodePng(file);
+        ASSERT_TRUE(picture.decoded()) << file << ": " << stbi_failure_reason() << "\n" << run.err;
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_FALSE(picture.uniform()) << "the main menu drew nothing but one colour in " << file;
+    }
+
+    // A file that cannot be written is a failure with a message, not a silent success.
+    const Outcome failed =
+        Run({"--headless", "--screenshot", (root / "no" / "such" / "dir" / "x.png").string(), "--frames", "1",
+             "--size", "64x64", "--data-dir", (root / "D").string()});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find("was not written"), std::string::npos) << failed.err;
+
+    // No OpenGL at all (glvnd finds no EGL vendor): the run goes on without drawing and says so, and the
+    // screenshot it could not take is a failure.
+    const Outcome noGl = Run({"--headless", "--screenshot", (root / "nogl.png").string(), "--frames", "2", "--size",
+                              "64x64", "--data-dir", (root / "D").string()},
+                             {}, {}, {"__EGL_VENDOR_LIBRARY_FILENAMES=" + (root / "no-vendor.json").string()});
+    EXPECT_EQ(noGl.status, 1) << noGl.err;
+    EXPECT_NE(noGl.err.find("drawing is off"), std::string::npos) << noGl.err;
+    EXPECT_FALSE(fs::exists(root / "nogl.png"));
+}
+
+// The window on SDL's off-screen video driver (no X server needed): it opens at the asked size, runs the
+// main menu and closes cleanly when the system asks it to (SIGTERM arrives as SDL's quit event).
+TEST_F(SchooldayProcess, TheWindowOpensAtTheAskedSizeAndClosesCleanly) {
+    const fs::path data = root / "D";
+    const pid_t pid = Start({"--size", "640x360", "--data-dir", data.string()}, {}, kNoSuchDisplay,
+                            {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(pid, 0);
+    bool open = false;
+    for (int tries = 0; tries < 600 && !open; ++tries) {  // up to a minute on a slow machine
+        open = ReadFile(root / "stderr").find("Window open at") != std::string::npos;
+        if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Let a few frames pass in the loop before asking it to close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    const Outcome run = Wait(pid);
+    ASSERT_TRUE(open) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Window open at 640x360"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/PlayerSwitching.h"
 #include "effects/EffectsRegistration.h"
 #include "engine/Log.h"
 #include "engine/StaticFields.h"
@@ -19,6 +20,7 @@
 #include "front_end/ShopRegistration.h"
 #include "game_flow/GameFlowRegistration.h"
 #include "game_flow/LevelFlowRegistration.h"
+#include "vehicles/VehicleCamera.h"
 #include "PlayScene.h"
 
 using engine::SettingsStore;
@@ -293,6 +295,22 @@ TEST_F(GameManagerTest, HandlersPressedTwiceOrWhilePausedKeepTheFlow) {
     EXPECT_TRUE(play.success->activeSelf());
     EXPECT_EQ(PlayScene::Coins(), coins + 500);
     EXPECT_EQ(Time::timeScale, 0.0f);
+}
+
+TEST_F(GameManagerTest, PauseCamHoldsTheFollowCameraForHalfASecond) {
+    TestWorld world;
+    PlayScene play(world);
+    auto& camera = world.Create("FollowCamera");
+    auto& follow = camera.AddComponent<CameraRelated::VehicleCamera>();
+    play.gm->gameObject().AddComponent<PlayerSwitching>().cam = &camera;
+    world.Step();
+
+    play.gm->PauseCamMovement();
+    EXPECT_FALSE(follow.enabled());
+    world.Advance(0.4);
+    EXPECT_FALSE(follow.enabled());
+    world.Advance(0.2);
+    EXPECT_TRUE(follow.enabled());
 }
 
 TEST_F(GameManagerTest, RestartPressedTwiceReloadsOnce) {

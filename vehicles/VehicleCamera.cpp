@@ -1,0 +1,119 @@
+#include "vehicles/VehicleCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Fields.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+
+namespace CameraRelated {
+
+namespace {
+
+// Shortest signed turn from `from` to `to`, in degrees (-180..180].
+float DeltaAngle(float from, float to) {
+    float d = std::fmod(to - from, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d <= -180.0f) d += 360.0f;
+    return d;
+}
+
+// Critically damped approach of `current` to `target` (the usual game smooth-damp), turned into an
+// angle version by aiming at the nearest equivalent of `target`.
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt) {
+    target = current + DeltaAngle(current, target);
+    smoothTime = std::max(0.0001f, smoothTime);
+    if (dt <= 0.0f) return current;
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * exp;
+    float result = target + (change + temp) * exp;
+    // Never overshoot the goal.
+    if ((target - current > 0.0f) == (result > target)) {
+        result = target;
+        velocity = 0.0f;
+    }
+    return result;
+}
+
+}  // namespace
+
+void VehicleCamera::Start() { StartSequence(StartFraming()); }
+
+engine::Sequence VehicleCamera::StartFraming() {
+    co_await engine::Wait(2.0);
+    // The play framing, whatever was set during the scene's first moments.
+    Angle = 10.0f;
+    distance = 7.0f;
+    height = 2.5f;
+}
+
+void VehicleCamera::CamSwitch() {
+    ++Switch;
+    if (Switch > static_cast<int>(cameraSwitchView.size())) Switch = 0;
+}
+
+float VehicleCamera::AdjustLineOfSight(const glm::vec3& from, const glm::vec3& direction) const {
+    engine::RaycastHit hit;
+    if (distance > 0.0f && engine::Physics::Raycast(from, direction, hit, distance, lineOfSightMask))
+        return hit.distance;
+    return distance;
+}
+
+void VehicleCamera::LateUpdate() {
+    if (engine::Input::GetKeyDown(engine::Key::C)) CamSwitch();
+
+    engine::Transform& own = transform();
+    if (Switch > 0) {
+        const auto index = static_cast<std::size_t>(Switch - 1);
+        // The viewpoints may have been replaced by a shorter list, or one destroyed, since the switch.
+        engine::Transform* view = index < cameraSwitchView.size() ? cameraSwitchView[index].TryGet() : nullptr;
+        if (view) {
+            own.SetPosition(view->position());
+            const float t = std::clamp(5.0f * engine::Time::deltaTime, 0.0f, 1.0f);
+            own.SetRotation(glm::normalize(glm::slerp(own.rotation(), view->rotation(), t)));
+            return;
+        }
+        engine::Log::Errorf("CameraRelated::VehicleCamera on {}: viewpoint {} of cameraSwitchView is missing; "
+                            "back to following",
+                            gameObject().Path(), Switch - 1);
+        Switch = 0;
+    }
+
+    engine::Transform* followed = target.TryGet();
+    if (!followed) {
+        if (!targetMissingLogged_)
+            engine::Log::Errorf("CameraRelated::VehicleCamera on {}: target is not set", gameObject().Path());
+        targetMissingLogged_ = true;
+        return;
+    }
+    targetMissingLogged_ = false;
+
+    const float heading =
+        SmoothDampAngle(own.eulerAngles().y, followed->eulerAngles().y, yVelocity, smooth, engine::Time::deltaTime);
+    own.SetEulerAngles({Angle, heading, 0.0f});
+    const glm::vec3 back = own.rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
+    const glm::vec3 lookOver = followed->position() + glm::vec3(0.0f, height, 0.0f);
+    own.SetPosition(lookOver + back * AdjustLineOfSight(lookOver, back));
+}
+
+void VehicleCamera::describe(engine::Fields& f) {
+    f.field("target", &VehicleCamera::target);
+    f.field("smooth", &VehicleCamera::smooth);
+    f.field("distance", &VehicleCamera::distance);
+    f.field("height", &VehicleCamera::height);
+    f.field("Angle", &VehicleCamera::Angle);
+    f.field("cameraSwitchView", &VehicleCamera::cameraSwitchView);
+    f.field("lineOfSightMask", &VehicleCamera::lineOfSightMask);
+}
+
+}  // namespace CameraRelated
