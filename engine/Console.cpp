@@ -284,11 +284,13 @@ void Console::RegisterEngineCommands() {
                             if (!scenes.FindEntry(index))
                                 return Error(fmt::format("no scene with build index {}", index));
                             scenes.LoadSceneNow(index);
+                            console.engine().RunFrames(1);  // its Start calls run, as on a real load
                             return Ok();
                         }
                         if (!scenes.FindEntry(args[0]))
                             return Error(fmt::format("scene '{}' is not in the build", args[0]));
                         scenes.LoadSceneNow(args[0]);
+                        console.engine().RunFrames(1);
                         return Ok();
                     });
 
