@@ -14,6 +14,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/kits/BikeCamera.h"
 #include "characters/JoystickEvent.h"
+#include "characters/MovieMakerWithPlayerSwtiching.h"
+#include "characters/PlayerSwitching.h"
 #include "game_flow/CharacterUtil.h"
 #include "game_flow/GameManagerMaster.h"
 #include "game_flow/LevelObjectsController.h"
@@ -228,6 +230,14 @@ void LevelManager::CommonSetUp(int level, int arrowGoalChild, bool playerArrow, 
     const engine::Ref<engine::GameObject> spawn = getSpawnGroup(level);
     const engine::Ref<engine::GameObject> group = getLevelGroup(level);
 
+    // Step 1: the character switch on the game manager's object chooses who is played.
+    if (GameManagerMaster::instance) {
+        if (auto switching = GameManagerMaster::instance->gameObject().GetComponent<PlayerSwitching>())
+            switching->getPlayer(0);
+        else
+            engine::Log::Warningf("LevelManager on {}: no PlayerSwitching on the game manager's object",
+                                  gameObject().name);
+    }
     if (m_Player) {
         m_Player->SetActive(true);
         if (spawn && spawn->transform().childCount() > 0) {
@@ -265,6 +275,7 @@ void LevelManager::CommonSetUp(int level, int arrowGoalChild, bool playerArrow, 
     else
         engine::Log::Errorf("LevelManager on {}: level {} has no level group", gameObject().name, level);
     StartTime();
+    if (moviemaker) moviemaker->SetUpNewPlayer();
 }
 
 void LevelManager::LevelOne() { CommonSetUp(1, 2, true, "Take your bag, get on bike and go to school!"); }
@@ -335,6 +346,7 @@ void LevelManager::describe(engine::Fields& f) {
     f.field("m_GameManager", &LevelManager::m_GameManager);
     f.field("m_Joystick", &LevelManager::m_Joystick);
     f.field("m_PlayerCamera", &LevelManager::m_PlayerCamera);
+    f.field("moviemaker", &LevelManager::moviemaker);
     f.field("SuccessAudio", &LevelManager::SuccessAudio);
     f.field("SuccessParticles", &LevelManager::SuccessParticles);
     f.field("m_SecondaryHud", &LevelManager::m_SecondaryHud);

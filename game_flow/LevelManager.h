@@ -12,6 +12,10 @@
 #include "characters/HumanActions.h"
 #include "level_scripting/LevelBehaviours.h"
 
+namespace CameraRelated {
+class MovieMakerWithPlayerSwtiching;
+}
+
 namespace engine {
 class Fields;
 }
@@ -40,6 +44,7 @@ public:
     engine::Ref<engine::GameObject> m_GameManager;
     engine::Ref<engine::GameObject> m_Joystick;
     engine::Ref<engine::GameObject> m_PlayerCamera;  // carries RotateAroundObject
+    engine::Ref<CameraRelated::MovieMakerWithPlayerSwtiching> moviemaker;  // the played character's viewpoints
     engine::AudioClipPtr SuccessAudio;
     std::string SuccessParticles;  // prefab copied at the player on success; empty for none
     engine::Ref<engine::GameObject> m_SecondaryHud;  // child 0: the controls hidden during selfies

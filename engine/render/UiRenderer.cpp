@@ -253,6 +253,7 @@ struct UiRenderer::Atlas {
     GLuint texture = 0;
     int penX = 1, penY = 1, rowHeight = 0;
     bool full = false;
+    int lastUsed = 0;  // frame
     std::unordered_map<std::uint32_t, Glyph> glyphs;
 };
 
@@ -443,6 +444,16 @@ void UiRenderer::Draw(const RenderTargetInfo& target) {
     quads_ = static_cast<int>(vertices_.size() / 6);
     lastDrawCalls_ = counting_;
 
+    // A window resized many times leaves atlases of sizes no longer used: those beyond a few go.
+    if (atlases_.size() > 16)
+        for (auto it = atlases_.begin(); it != atlases_.end();) {
+            if (it->second->lastUsed == frame_) {
+                ++it;
+                continue;
+            }
+            if (it->second->texture) gl::DeleteTextures(1, &it->second->texture);
+            it = atlases_.erase(it);
+        }
     // Textures of raw images not seen for a while are let go.
     textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
                                    [&](CachedTexture& t) {
@@ -499,7 +510,9 @@ void UiRenderer::UseTexture(GLuint texture) {
 
 void UiRenderer::Quad(const Rect& r, const Rect& shape, glm::vec2 uv0, glm::vec2 uv1, Color c, float mode,
                       GLuint texture) {
-    if (r.x1 <= r.x0 || r.y1 <= r.y0 || c.a <= 0.0f) return;
+    // Written so that a rectangle or alpha that is not a number draws nothing.
+    if (!(r.x1 > r.x0) || !(r.y1 > r.y0) || !(c.a > 0.0f) || !std::isfinite(r.x1 - r.x0) || !std::isfinite(r.y1 - r.y0))
+        return;
     if (texture) UseTexture(texture);
     else if (batches_.empty()) UseTexture(white_);
     const Vertex a = MakeVertex({r.x0, r.y0}, uv0, shape, c, mode);
@@ -511,6 +524,8 @@ void UiRenderer::Quad(const Rect& r, const Rect& shape, glm::vec2 uv0, glm::vec2
 }
 
 void UiRenderer::Triangle(const glm::vec2 (&p)[3], const Rect& shape, Color c, float mode) {
+    for (const glm::vec2& q : p)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
     if (batches_.empty()) UseTexture(white_);
     for (const glm::vec2& q : p) vertices_.push_back(MakeVertex(q, {0, 0}, shape, c, mode));
     batches_.back().count += 3;
@@ -632,13 +647,12 @@ void UiRenderer::DrawRawImage(const RawImage& raw, const Rect& r) {
 // ---- text ----
 
 UiRenderer::Atlas* UiRenderer::AtlasFor(int pixelSize) {
-    if (auto it = atlases_.find(pixelSize); it != atlases_.end()) return it->second.get();
-    if (atlases_.size() >= 24) {  // a window resized many times: start again rather than grow without end
-        for (auto& [size, a] : atlases_)
-            if (a->texture) gl::DeleteTextures(1, &a->texture);
-        atlases_.clear();
+    if (auto it = atlases_.find(pixelSize); it != atlases_.end()) {
+        it->second->lastUsed = frame_;
+        return it->second.get();
     }
     auto atlas = std::make_unique<Atlas>();
+    atlas->lastUsed = frame_;
     atlas->pixelSize = pixelSize;
     atlas->scale = stbtt_ScaleForMappingEmToPixels(font_.get(), static_cast<float>(pixelSize));
     int ascent = 0, descent = 0, gap = 0;

@@ -147,6 +147,18 @@ TEST_F(UiDraw, TextDrawsInsideItsBoxOnly) {
     EXPECT_GT(lower, 10) << "and its lower half";
 }
 
+TEST_F(UiDraw, MalformedUtf8DrawsReplacementCharacters) {
+    auto& text = Element("Label", {960, 540}, {900, 300}).AddComponent<engine::Text>();
+    text.text = std::string("\xff\xc3") + "\xe2\x82";  // stray and cut-off sequences only
+    text.fontSize = 72;
+    text.color = {0, 0, 0, 1};
+    const Picture p = Frame();
+    int dark = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) dark += Dark(p.At(x, y)) ? 1 : 0;
+    EXPECT_GT(dark, 20) << "each bad sequence shows as U+FFFD";
+}
+
 TEST_F(UiDraw, TextAlignmentPlacesTheLineInTheBox) {
     engine::GameObject& go = Element("Label", {960, 540}, {1200, 600});  // pixels 60..260 × 40..140
     auto& text = go.AddComponent<engine::Text>();
@@ -239,6 +251,28 @@ TEST_F(UiDraw, SpriteNamesMapToShapes) {
     const Picture p = Frame();
     EXPECT_TRUE(Near(At(p, 960, 540), Expected(engine::UiRenderer::LookOf("rewards/coin").color)));
     EXPECT_TRUE(Near(At(p, 672, 828), kWhite)) << At(p, 672, 828);
+}
+
+TEST_F(UiDraw, QuadsShareDrawCallsAndEachTextSizeOneAtlas) {
+    engine::UiRenderer ui(world.engine(), *renderer);
+    const int pass = renderer->AddOverlayPass(5, [&](const engine::RenderTargetInfo& t) { ui.Draw(t); });
+    for (int i = 0; i < 10; ++i) ImageAt(i % 2 ? "ui/panel" : "rewards/coin", {100.0f + 150.0f * i, 200}, {120, 120});
+    auto label = [&](const std::string& name, float y, int size) {
+        auto& text = Element(name, {960, y}, {1600, 150}).AddComponent<engine::Text>();
+        text.text = "Ünïcode and ASCII";
+        text.fontSize = size;
+    };
+    label("A", 500, 40);
+    label("B", 700, 40);
+    Frame();
+    EXPECT_EQ(ui.atlasCount(), 1);
+    EXPECT_EQ(ui.drawCalls(), 2) << "shapes, then everything else with the glyph atlas bound";
+    label("C", 900, 60);
+    Frame();
+    Frame();
+    EXPECT_EQ(ui.atlasCount(), 2);
+    EXPECT_GE(ui.quadsDrawn(), 10 + 3 * 15);
+    renderer->RemoveOverlayPass(pass);
 }
 
 TEST_F(UiDraw, MissingFontDrawsNoTextAndSaysSoOnce) {
