@@ -26,6 +26,7 @@ struct LevelBehaviours {
     void ItemStatechangeAction(engine::Ref<engine::GameObject> /*Item*/) {}
     void PerformAnimationAction() {}
     void Generic2Trigger() {}
+    void AIMeetDestination() {}
 
     static void describe(engine::Fields& f);
 };
