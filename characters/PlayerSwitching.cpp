@@ -33,7 +33,16 @@ void PlayerSwitching::PersonSpecCamSettings::describe(engine::Fields& f) {
     f.field("angle", &PersonSpecCamSettings::angle);
 }
 
-void PlayerSwitching::getPlayer(int /*no*/) { SwitchTo(gameplay::count); }
+void PlayerSwitching::getPlayer(int /*no*/) {
+    int k = gameplay::count;
+    // A shop choice that names no character must not leave the level without a player: play the first.
+    if (!InRange(Players, k) && !Players.empty()) {
+        engine::Log::Errorf("PlayerSwitching on {}: the shop's choice {} has no entry in Players ({} set); playing the first",
+                            gameObject().Path(), k, Players.size());
+        k = 0;
+    }
+    SwitchTo(k);
+}
 
 void PlayerSwitching::SwitchTo(int k) {
     const std::string where = gameObject().Path();

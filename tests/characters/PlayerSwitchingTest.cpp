@@ -174,11 +174,13 @@ TEST_F(PlayerSwitchingTest, RunButtonTogglesRunningAndItsPictureFollowsThePresse
     EXPECT_EQ(switching.runPresses(), 4);
 }
 
-TEST_F(PlayerSwitchingTest, BadIndexesAreLoggedAndChangeNothing) {
+TEST_F(PlayerSwitchingTest, BadIndexesAreLoggedAndNeverLeaveTheLevelWithoutAPlayer) {
+    gameplay::count = 1;
     switching.getPlayer(0);
-    gameplay::count = 5;  // no such character in this scene
+    EXPECT_EQ(switching.currentNumber(), 1);
+    gameplay::count = 5;  // no such character in this scene: the first one is played
     switching.getPlayer(0);
-    EXPECT_TRUE(world.ErrorLogged("the shop's choice 5 has no entry in Players (3 set)"));
+    EXPECT_TRUE(world.ErrorLogged("the shop's choice 5 has no entry in Players (3 set); playing the first"));
     EXPECT_EQ(switching.currentNumber(), 0);
     EXPECT_TRUE(follow.target == &cast[0].object->transform());
 
