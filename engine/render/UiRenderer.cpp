@@ -23,6 +23,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -389,7 +390,8 @@ void UiRenderer::Draw(const RenderTargetInfo& target) {
             } else if (auto* raw = dynamic_cast<RawImage*>(c)) {
                 DrawRawImage(*raw, r);
             } else if (auto* text = dynamic_cast<Text*>(c)) {
-                DrawText(text->text, text->fontSize, static_cast<int>(text->alignment), text->color, r);
+                DrawText(text->text, text->fontSize, static_cast<int>(text->alignment), text->color, r,
+                         IsFocusedFieldText(*text));
             } else if (auto* stick = dynamic_cast<Joystick*>(c)) {
                 // The kit's look when the scene gives it no pictures: a pale base and a knob at the stick.
                 if (!object->GetComponent<Graphic>()) DrawShape(r, {SpriteShape::Circle, {1, 1, 1, 0.35f}}, Color::White());
@@ -534,6 +536,13 @@ void UiRenderer::Triangle(const glm::vec2 (&p)[3], const Rect& shape, Color c, f
 void UiRenderer::DrawShape(const Rect& r, SpriteLook look, Color tint) {
     const float mode = look.shape == SpriteShape::Box ? kFlat : ShapeMode(look.shape);
     Quad(r, r, {0, 0}, {0, 0}, Multiply(look.color, tint), mode, 0);
+}
+
+bool UiRenderer::IsFocusedFieldText(const Text& text) {
+    for (const GameObject* o = &text.gameObject(); o; o = o->ParentObject())
+        if (Ref<InputField> field = o->GetComponent<InputField>())
+            return field->isFocused() && field->textComponent == &text;
+    return false;
 }
 
 bool UiRenderer::IsJoystickPart(const GameObject& object) {
@@ -720,8 +729,9 @@ const UiRenderer::Glyph* UiRenderer::GlyphFor(Atlas& atlas, std::uint32_t codepo
     return &atlas.glyphs.emplace(codepoint, g).first->second;
 }
 
-void UiRenderer::DrawText(const std::string& text, int fontSize, int alignment, Color color, const Rect& r) {
-    if (text.empty() || fontSize <= 0 || !(color.a > 0.0f) || !(r.x1 > r.x0) || !(r.y1 > r.y0) || !LoadFont()) return;
+void UiRenderer::DrawText(const std::string& text, int fontSize, int alignment, Color color, const Rect& r,
+                          bool caret) {
+    if ((text.empty() && !caret) || fontSize <= 0 || !(color.a > 0.0f) || !(r.x1 > r.x0) || !(r.y1 > r.y0) || !LoadFont()) return;
     const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelsPerUnit_.y)), 0, 256);
     if (pixelSize < 2) return;
     Atlas* atlas = AtlasFor(pixelSize);
@@ -780,7 +790,8 @@ void UiRenderer::DrawText(const std::string& text, int fontSize, int alignment, 
     float top = row == 0 ? r.y0 : row == 1 ? r.y0 + (boxHeight - blockHeight) * 0.5f : r.y1 - blockHeight;
     const float inv = 1.0f / static_cast<float>(atlas->size);
 
-    for (const Line& line : lines_) {
+    for (std::size_t n = 0; n < lines_.size(); ++n) {
+        const Line& line = lines_[n];
         float pen = column == 0 ? r.x0 : column == 1 ? r.x0 + (boxWidth - line.width) * 0.5f : r.x1 - line.width;
         const float baseline = std::round(top + atlas->ascent);
         for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -802,6 +813,12 @@ void UiRenderer::DrawText(const std::string& text, int fontSize, int alignment, 
                 pen += static_cast<float>(stbtt_GetCodepointKernAdvance(font_.get(), static_cast<int>(codepoints_[i]),
                                                                         static_cast<int>(codepoints_[i + 1]))) *
                        atlas->scale;
+        }
+        if (caret && n + 1 == lines_.size()) {  // the typing point after the last character
+            const float w = std::max(1.0f, std::round(static_cast<float>(pixelSize) / 14.0f));
+            const float x = std::min(std::round(pen), r.x1 - w);
+            const Rect bar{x, std::max(top, r.y0), x + w, std::min(top + atlas->lineHeight, r.y1)};
+            Quad(bar, bar, {0, 0}, {0, 0}, color, kFlat, 0);
         }
         top += atlas->lineHeight;
     }

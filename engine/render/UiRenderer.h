@@ -109,7 +109,9 @@ private:
     void DrawImage(const Image& image, const Rect& r, Color tint, bool round);
     static bool IsJoystickPart(const GameObject& object);
     void DrawRawImage(const RawImage& raw, const Rect& r);
-    void DrawText(const std::string& text, int fontSize, int alignment, Color color, const Rect& r);
+    // `caret`: also the typing point after the text (a focused input field's).
+    void DrawText(const std::string& text, int fontSize, int alignment, Color color, const Rect& r, bool caret = false);
+    static bool IsFocusedFieldText(const Text& text);
     void DrawShape(const Rect& r, SpriteLook look, Color tint);
     void DrawAdverts();
     void DrawDebugOverlay();

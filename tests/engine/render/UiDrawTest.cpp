@@ -15,6 +15,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
@@ -157,6 +159,27 @@ TEST_F(UiDraw, MalformedUtf8DrawsReplacementCharacters) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) dark += Dark(p.At(x, y)) ? 1 : 0;
     EXPECT_GT(dark, 20) << "each bad sequence shows as U+FFFD";
+}
+
+TEST_F(UiDraw, FocusedInputFieldShowsItsCaret) {
+    engine::GameObject& fieldObject = Element("Name", {960, 540}, {900, 150});
+    engine::GameObject& textObject = world.Create("Text", &fieldObject);
+    auto& text = textObject.AddComponent<engine::Text>();
+    text.color = {0, 0, 0, 1};
+    text.alignment = engine::TextAnchor::MiddleLeft;
+    auto& field = fieldObject.AddComponent<engine::InputField>();
+    field.textComponent = engine::Ref<engine::Text>(text);
+    auto darkCount = [](const Picture& p) {
+        int dark = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) dark += Dark(p.At(x, y)) ? 1 : 0;
+        return dark;
+    };
+    EXPECT_EQ(darkCount(Frame()), 0) << "an empty field out of focus shows nothing";
+    world.engine().GetSystem<engine::UiSystem>()->Focus(field);
+    const Picture p = Frame();
+    EXPECT_GT(darkCount(p), 3);
+    EXPECT_TRUE(Dark(At(p, 515, 540)) || Dark(At(p, 521, 540))) << "at the box's left edge";
 }
 
 TEST_F(UiDraw, TextAlignmentPlacesTheLineInTheBox) {
