@@ -187,9 +187,11 @@ TEST_F(PlayerSwitchingTest, BadIndexesAreLoggedAndNeverLeaveTheLevelWithoutAPlay
     gameplay::count = 0;
     switching.Players.resize(2);
     switching.getDaughter();  // number 3: past the list
-    for (auto button : {&PlayerSwitching::Run, &PlayerSwitching::PickUp, &PlayerSwitching::UseShovel,
-                        &PlayerSwitching::HookItem, &PlayerSwitching::UnHook})
-        (switching.*button)();
+    switching.Run();
+    switching.PickUp();
+    switching.UseShovel();
+    switching.HookItem();
+    switching.UnHook();
     EXPECT_TRUE(world.ErrorLogged("PickUp ignored, number 3 addresses no player"));
     EXPECT_TRUE(cast[0].pickUpButton->activeSelf());
     EXPECT_FALSE(cast[0].controller->b_useShovel);
