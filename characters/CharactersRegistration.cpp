@@ -8,6 +8,10 @@
 #include "characters/UseIK.h"
 #include "characters/PickItem.h"
 #include "characters/PlayerController.h"
+#include "characters/HookItem.h"
+#include "characters/Shovel.h"
+#include "characters/TrollyController.h"
+#include "characters/AIController.h"
 
 void RegisterCharactersTypes(engine::TypeRegistry& registry) {
     registry.Register<JoystickEvent>();
@@ -18,4 +22,8 @@ void RegisterCharactersTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraRelated::Camget>();
     registry.Register<PickItem>();
     registry.Register<PlayerController>();
+    registry.Register<Hearth::Trolly::HookItem>();
+    registry.Register<Hearth::Trolly::TrollyController>();
+    registry.Register<Shovel>();
+    registry.Register<Hearth::AI::AIController>();
 }

@@ -1,5 +1,6 @@
 #include "characters/PickItem.h"
 
+#include "characters/AIController.h"
 #include "characters/PlayerController.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -31,9 +32,10 @@ void PickItem::OnTriggerEnter(engine::Collider& other) {
     for (const std::string& tag : Tags) {
         if (!visitor.CompareTag(tag)) continue;
         character = Ref<GameObject>(visitor);
-        // NPC zones are served by the NPC job controller; a visitor without one gets no job.
-        if (AI) continue;
-        ServePlayer(visitor);
+        if (AI)
+            ServeNpc(visitor);
+        else
+            ServePlayer(visitor);
     }
 }
 
@@ -99,6 +101,56 @@ void PickItem::ServePlayer(GameObject& visitor) {
             return;
     }
     engine::Log::Errorf("PickItem on {}: unknown job type {}", gameObject().Path(), static_cast<int>(jobtype));
+}
+
+// An NPC's job starts at once: set-up, chain, target position, then Execute. NPCs have no IK
+// jobs, so the IK kinds only record the character.
+void PickItem::ServeNpc(GameObject& visitor) {
+    auto controller = visitor.GetComponent<Hearth::AI::AIController>();
+    if (!controller) return;
+    Hearth::AI::AIController& ai = *controller;
+    Ref<GameObject> self(gameObject());
+
+    engine::Transform* anchor = nullptr;
+    switch (jobtype) {
+        case JOBTYPE::IK_PICKUP_ITEM:
+        case JOBTYPE::IK_PLACE_ITEM:
+            return;
+        case JOBTYPE::PICKUP_ITEM:
+            if (requirePosition && !(anchor = Anchor())) return;
+            ai.NeedCarry(m_CarryAnimation, m_PlayOtherAnim, m_CarryAnimations);
+            ai.ItemToPickUp(item, m_Animation, m_Particles);
+            break;
+        case JOBTYPE::PLACE_ITEM:
+        case JOBTYPE::DROP_ITEM:
+        case JOBTYPE::THROW_PARTICLES:
+        case JOBTYPE::PLAY_ANIMATION: {
+            if (!(anchor = Anchor())) return;
+            const glm::vec3 pos = anchor->position();
+            const glm::quat rot = anchor->rotation();
+            if (jobtype == JOBTYPE::PLACE_ITEM) {
+                ai.NeedCarry(m_CarryAnimation, m_PlayOtherAnim, m_CarryAnimations);
+                ai.PlaceItem(item, pos, m_Animation, rot, m_Particles);
+            } else if (jobtype == JOBTYPE::DROP_ITEM) {
+                ai.NeedCarry(m_CarryAnimation, m_PlayOtherAnim, m_CarryAnimations);
+                ai.DropItem(item, pos, m_Animation, rot, m_Particles);
+            } else if (jobtype == JOBTYPE::THROW_PARTICLES) {
+                ai.ThrowParticles(self, pos, m_Animation, m_Particles);
+            } else {
+                ai.PlayAnimation(pos, rot);
+            }
+            break;
+        }
+        case JOBTYPE::SWITCH_ITEM_STATE:
+            ai.ItemStateChange(item, m_Animation, m_Particles);
+            break;
+        default:
+            engine::Log::Errorf("PickItem on {}: unknown job type {}", gameObject().Path(), static_cast<int>(jobtype));
+            return;
+    }
+    if (nextState) ai.NextState(nextState, self);
+    if (jobtype == JOBTYPE::PICKUP_ITEM && anchor) ai.setPosition(anchor->position());
+    ai.Execute();
 }
 
 void PickItem::OnTriggerExit(engine::Collider& other) {

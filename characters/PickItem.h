@@ -56,6 +56,7 @@ public:
 
 private:
     void ServePlayer(engine::GameObject& visitor);
+    void ServeNpc(engine::GameObject& visitor);
     void ShowButton(bool show);
     // The anchor (child 0); none, with an error naming the zone, when it is missing.
     engine::Transform* Anchor();

@@ -1,6 +1,7 @@
 #include "game_flow/GameRegistration.h"
 
 #include "characters/CharactersRegistration.h"
+#include "doors/DoorsRegistration.h"
 #include "effects/EffectsRegistration.h"
 #include "front_end/MenuRegistration.h"
 #include "front_end/ShopRegistration.h"
@@ -8,6 +9,7 @@
 #include "game_flow/LevelFlowRegistration.h"
 #include "npc/NpcRegistration.h"
 #include "vehicles/VehiclesRegistration.h"
+#include "selfies/SelfiesRegistration.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterGameFlowTypes(registry);
@@ -18,4 +20,6 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterMenuTypes(registry);
     RegisterShopTypes(registry);
     RegisterVehiclesTypes(registry);
+    RegisterDoorsTypes(registry);
+    RegisterSelfiesTypes(registry);
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -27,6 +30,12 @@ struct LevelBehaviours {
     void PerformAnimationAction() {}
     void Generic2Trigger() {}
     void AIMeetDestination() {}
+    void AIPickUpAction(engine::Ref<engine::GameObject> /*item*/) {}
+    void AIItemPlaceAction(engine::Ref<engine::GameObject> /*Item*/) {}
+    void AIPerformAnimationAction(engine::Ref<engine::GameObject> /*CallingAI*/, glm::vec3 /*position*/,
+                                  glm::quat /*rotation*/) {}
+    void PlayerSitOnVehicle() {}
+    void SelfieTakenWith(engine::Ref<engine::GameObject> /*Person*/) {}
 
     static void describe(engine::Fields& f);
 };

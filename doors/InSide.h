@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Collider;
+class Fields;
+}  // namespace engine
+
+namespace DoorSystem {
+
+class DoorManager;
+
+// The door's trigger volume on its inner side: hands each served visitor to the door.
+class InSide : public engine::Behaviour {
+public:
+    engine::Ref<DoorManager> doorManager;  // on this object or the nearest ancestor, found at start
+
+    void Start() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    static void describe(engine::Fields& f);
+};
+
+}  // namespace DoorSystem

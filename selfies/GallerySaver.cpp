@@ -1,0 +1,173 @@
+#include "selfies/GallerySaver.h"
+
+#include <stb/stb_image_write.h>
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+#include "engine/render/ImageFile.h"
+
+namespace {
+
+constexpr int kJpgQuality = 90;
+constexpr int kMaxFreeNames = 10000;
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+std::vector<std::uint8_t> Rgb(const std::vector<std::uint8_t>& rgba) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(rgba.size() / 4 * 3);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    return rgb;
+}
+
+}  // namespace
+
+const char* GallerySaver::Extension(Format fmt) {
+    switch (fmt) {
+        case Format::RAW: return "raw";
+        case Format::JPG: return "jpg";
+        case Format::PNG: return "png";
+        case Format::PPM: return "ppm";
+    }
+    return "png";
+}
+
+std::string GallerySaver::uniqueFilename(int width, int height) {
+    if (folder.empty()) folder = "/storage/sdcard0/Pemberlin";
+    std::string name = fmt::format("{0}/screen_{1}x{2}_{3}.{4}", folder, width, height, counter, Extension(format));
+    ++counter;
+    return name;
+}
+
+std::vector<std::uint8_t> GallerySaver::PictureBytes(Format fmt, int width, int height,
+                                                     const std::vector<std::uint8_t>& rgba, int headerWidth,
+                                                     int headerHeight) {
+    const auto expected = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
+    if (width < 1 || height < 1 || rgba.size() != expected) {
+        engine::Log::Errorf("GallerySaver: a {}x{} picture needs {} bytes of RGBA, got {}", width, height, expected,
+                            rgba.size());
+        return {};
+    }
+    switch (fmt) {
+        case Format::PNG: return engine::EncodePng(width, height, rgba);
+        case Format::JPG: {
+            std::vector<std::uint8_t> out;
+            if (!stbi_write_jpg_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), kJpgQuality)) {
+                engine::Log::Error("GallerySaver: the JPG could not be encoded");
+                out.clear();
+            }
+            return out;
+        }
+        case Format::RAW: return Rgb(rgba);
+        case Format::PPM: {
+            const std::string header = fmt::format("P6\n{0} {1}\n255\n", headerWidth, headerHeight);
+            std::vector<std::uint8_t> out(header.begin(), header.end());
+            const auto rgb = Rgb(rgba);
+            out.insert(out.end(), rgb.begin(), rgb.end());
+            return out;
+        }
+    }
+    return {};
+}
+
+std::filesystem::path GallerySaver::GalleryDirectory() {
+    const std::filesystem::path& store = engine::SettingsStore::Current().FilePath();
+    const std::filesystem::path base = store.empty() ? engine::SettingsStore::DefaultDirectory() : store.parent_path();
+    return base / "gallery";
+}
+
+std::string GallerySaver::SafeFileName(const std::string& name) {
+    const auto slash = name.find_last_of("/\\");
+    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (char& c : file) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == '_';
+        if (!plain) c = '_';
+    }
+    // A leading dot would make it hidden, or "." / ".." a folder.
+    const auto first = file.find_first_not_of('.');
+    file = first == std::string::npos ? std::string() : file.substr(first);
+    return file.empty() ? "picture" : file;
+}
+
+std::filesystem::path GallerySaver::SaveToGallery(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path dir = GalleryDirectory();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        engine::Log::Errorf("GallerySaver: the gallery folder '{}' cannot be made: {}", dir.string(), ec.message());
+        return {};
+    }
+    const std::filesystem::path safe = SafeFileName(name);
+    const std::string stem = safe.stem().string();
+    const std::string ext = safe.extension().string();
+    // Names repeat between runs: a later picture takes the next free name, never an earlier file.
+    for (int n = 0; n < kMaxFreeNames; ++n) {
+        const std::filesystem::path path = dir / (n == 0 ? safe.string() : fmt::format("{}-{}{}", stem, n, ext));
+        std::FILE* f = std::fopen(path.c_str(), "wbx");  // exclusive: fails when the file exists
+        if (!f) {
+            if (errno == EEXIST) continue;
+            engine::Log::Errorf("GallerySaver: '{}' cannot be written: {}", path.string(), std::strerror(errno));
+            return {};
+        }
+        const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        const bool closed = std::fclose(f) == 0;
+        if (!written || !closed) {
+            engine::Log::Errorf("GallerySaver: '{}' could not be written in full", path.string());
+            std::filesystem::remove(path, ec);
+            return {};
+        }
+        return path;
+    }
+    engine::Log::Errorf("GallerySaver: no free name for '{}' in '{}'", safe.string(), dir.string());
+    return {};
+}
+
+void GallerySaver::TakeShot(engine::Ref<engine::Camera> m_Camera, engine::Ref<engine::RawImage> imageholder,
+                            std::vector<CapturedImage>& pics) {
+    if (!m_Camera) {
+        engine::Log::Error("GallerySaver: no camera to take the picture with");
+        return;
+    }
+    renderTexture = nullptr;
+    rect = {0, 0, captureWidth, captureHeight};
+    const int width = std::max(captureWidth / 2, 1);
+    const int height = std::max(captureHeight / 2, 1);
+    renderTexture = std::make_shared<engine::RenderTexture>(width, height, 24);
+    auto image = std::make_shared<engine::UiTexture>();
+    image->width = renderTexture->width();
+    image->height = renderTexture->height();
+
+    engine::Camera& camera = *m_Camera;
+    camera.targetTexture = renderTexture;
+    camera.Render();
+    renderTexture->ReadPixels(image->rgba);
+    camera.targetTexture = nullptr;
+    if (!renderTexture->drawn())
+        engine::Log::Warning("GallerySaver: nothing could be drawn, so the picture is blank");
+    for (std::size_t i = 3; i < image->rgba.size(); i += 4) image->rgba[i] = 255;  // an RGB picture
+
+    const std::string name = uniqueFilename(rect.z, rect.w);
+    image->name = name;
+    ++image->revision;  // current for drawing
+
+    if (imageholder) {
+        imageholder->gameObject().SetActive(true);
+        imageholder->texture = image;
+    } else {
+        engine::Log::Error("GallerySaver: no preview image to show the picture in");
+    }
+    CapturedImage picture(name, image);
+    picture.file = SaveToGallery(name, PictureBytes(format, image->width, image->height, image->rgba, rect.z, rect.w));
+    pics.push_back(std::move(picture));
+}

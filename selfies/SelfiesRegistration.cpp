@@ -1,0 +1,18 @@
+#include "selfies/SelfiesRegistration.h"
+
+#include "engine/StaticFields.h"
+#include "engine/TypeRegistry.h"
+#include "selfies/GallerySaver.h"
+#include "selfies/MakeSelfiePoze.h"
+#include "selfies/TakeSelfie.h"
+
+void RegisterSelfiesTypes(engine::TypeRegistry& registry) {
+    registry.Register<MakeSelfiePoze>();
+    registry.Register<TakeSelfie>();
+    auto& statics = engine::StaticFields::Global();
+    statics.Register("GallerySaver.format", &GallerySaver::format);
+    statics.Register("GallerySaver.folder", &GallerySaver::folder);
+    statics.Register("GallerySaver.captureWidth", &GallerySaver::captureWidth);
+    statics.Register("GallerySaver.captureHeight", &GallerySaver::captureHeight);
+    statics.Register("GallerySaver.counter", &GallerySaver::counter);
+}
