@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

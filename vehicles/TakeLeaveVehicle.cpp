@@ -23,6 +23,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game_flow/CharacterUtil.h"
 #include "game_flow/LevelManager.h"
+#include "selfies/TakeSelfie.h"
 #include "vehicles/VehicleCamera.h"
 
 using engine::Animator;
@@ -66,7 +67,7 @@ bool TakeLeaveVehicle::IsBoardingVisitor(const engine::Collider& other) const {
     if (Tags.empty()) {
         if (!tagsMissingLogged_) {
             Log::Error(fmt::format("Tags of TakeLeaveVehicle on {} are empty", gameObject().Path()));
-            const_cast<TakeLeaveVehicle*>(this)->tagsMissingLogged_ = true;
+            tagsMissingLogged_ = true;
         }
         return false;
     }
@@ -174,11 +175,16 @@ void TakeLeaveVehicle::LeaveCar() {
 void TakeLeaveVehicle::DriveBike() {
     EnterCarButton->SetActive(false);
     Player = CharacterUtil::player();
-    // The phone is put away on mounting; that step comes with the selfie mode.
+    auto selfie = Player->GetComponent<TakeSelfie>();
+    if (selfie->isUsing || selfie->isSelfieMode) {
+        if (selfie->isSelfieMode) selfie->SelfieModeOff();
+        selfie->PutDownMobile();
+    }
     GetComponent<engine::BoxCollider>()->SetEnabled(false);
     Player->GetComponent<engine::CapsuleCollider>()->SetEnabled(false);
     Player->GetComponent<engine::CharacterController>()->SetEnabled(false);
     Player->GetComponent<JoystickEvent>()->SetEnabled(false);
+    selfie->useMobileBtn->SetActive(false);
 
     Transform& body = Player->transform();
     body.SetRotation(m_Enterance->rotation());
@@ -267,6 +273,7 @@ void TakeLeaveVehicle::LeaveBike() {
 
     if (auto ik = Player->GetComponent<UseIK>()) ik->SetEnabled(true);
     m_BikeCanvas->SetActive(false);
+    Player->GetComponent<TakeSelfie>()->useMobileBtn->SetActive(true);
     driving = false;
 }
 

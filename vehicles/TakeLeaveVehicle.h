@@ -60,7 +60,7 @@ private:
     engine::Ref<engine::Transform> m_Arrow;
     engine::Ref<Pointer> playerPointer;
     bool driving = false;
-    bool tagsMissingLogged_ = false;
+    mutable bool tagsMissingLogged_ = false;
 };
 
 template <>

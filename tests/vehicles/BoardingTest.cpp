@@ -25,6 +25,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game_flow/CharacterUtil.h"
 #include "game_flow/LevelManager.h"
+#include "selfies/TakeSelfie.h"
 #include "support/TestWorld.h"
 #include "vehicles/TakeLeaveVehicle.h"
 #include "vehicles/VehicleCamera.h"
@@ -72,7 +73,11 @@ struct BoardingScene : ::testing::Test {
     CharacterController& mover = player.AddComponent<CharacterController>();
     JoystickEvent& locomotion = player.AddComponent<JoystickEvent>();
     BikeRiderAnimation& rider = player.AddComponent<BikeRiderAnimation>();
+    TakeSelfie& phone = player.AddComponent<TakeSelfie>();
     Pointer& playerArrow = ArrowOn(world, player);
+    GameObject& phoneButton = world.Create("UseMobileBtn");
+    GameObject& galleryButton = world.Create("GalleryBtn");
+    GameObject& cameraFrame = world.Create("CameraFrame");
 
     GameObject& vehicle = world.Create("Vehicle");
     TakeLeaveVehicle* take = nullptr;
@@ -97,6 +102,9 @@ struct BoardingScene : ::testing::Test {
         bikeCanvas.SetActive(false);
         goal.transform().SetPosition({50, 0, 80});
         playerArrow.point = &goal.transform();
+        phone.useMobileBtn = &phoneButton;
+        phone.GalleryBtn = &galleryButton;
+        phone.cameraFrame = &cameraFrame;
     }
 
     // The component first, so that it reads the kit's speed before the kit's own update changes it.
@@ -301,6 +309,7 @@ TEST_F(BikeTest, MountingAttachesTheRiderAfterTheEntryAndHandsOverEverything) {
     EXPECT_FALSE(playerArrow.gameObject().activeSelf());
     EXPECT_TRUE(bikeCanvas.activeSelf());
     EXPECT_TRUE(take->isDriving());
+    EXPECT_FALSE(phoneButton.activeSelf());
 }
 
 TEST_F(BikeTest, GetOutButtonFollowsTheSpeedAndKeepsItsStateRollingBack) {
@@ -382,6 +391,7 @@ TEST_F(BikeTest, LeavingPutsHerBelowTheMountPointAndGivesBackHerControls) {
     EXPECT_TRUE(stick.enabled());
     EXPECT_TRUE(ik->enabled());
     EXPECT_FALSE(bikeCanvas.activeSelf());
+    EXPECT_TRUE(phoneButton.activeSelf());
     EXPECT_FALSE(take->isDriving());
     // Left as mounting set them.
     EXPECT_TRUE(bike->enabled());
@@ -459,4 +469,28 @@ TEST_F(BikeTest, AnEntryShorterThanTheLeadAttachesAtTheNextFrame) {
     world.Step();
     EXPECT_EQ(player.transform().parent(), &frame->transform());
     EXPECT_TRUE(take->isDriving());
+}
+
+TEST_F(BikeTest, MountingPutsThePhoneAwayEndingSelfieModeFirst) {
+    struct Case {
+        bool phoneOut, selfieMode;
+    };
+    for (const Case c : std::vector<Case>{{true, true}, {true, false}}) {
+        SCOPED_TRACE(c.selfieMode ? "in selfie mode" : "phone out only");
+        phone.isUsing = c.phoneOut;
+        phone.isSelfieMode = c.selfieMode;
+        cameraFrame.SetActive(true);  // the selfie view; only leaving selfie mode hides it
+        galleryButton.SetActive(false);
+        phoneButton.SetActive(true);
+
+        take->DriveBike();
+        EXPECT_FALSE(phone.isUsing);
+        EXPECT_FALSE(phone.isSelfieMode);
+        EXPECT_EQ(cameraFrame.activeSelf(), !c.selfieMode) << "selfie mode switched off only when it was on";
+        // Leaving selfie mode shows the gallery button and putting the phone down hides it: that order.
+        EXPECT_FALSE(galleryButton.activeSelf());
+        EXPECT_FALSE(phoneButton.activeSelf());
+        world.Advance(0.85);
+        take->LeaveBike();
+    }
 }
