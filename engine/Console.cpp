@@ -1,4 +1,7 @@
 #include "engine/Console.h"
+#include "engine/SceneLoader.h"
+#include <cctype>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -265,6 +268,22 @@ Ref<Component> Console::FindComponent(const GameObject& object, std::string_view
 
 // ---- the engine's own commands ----
 
+namespace {
+// Test and tool scenes (content/scenes/tests/...) are not in the build list; the console loads them by
+// their name below content/scenes/ all the same. Only names made of plain path steps reach the loader.
+bool RegisterContentSceneOutsideBuild(SceneManager& scenes, const std::string& name) {
+    SceneLoader* loader = SceneLoader::Current();
+    if (!loader || name.empty() || name.find("..") != std::string::npos || name.front() == '/') return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-')) return false;
+    const std::filesystem::path file = std::filesystem::path(loader->contentDir()) / "scenes" / (name + ".json");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    scenes.Register(name, -1, [loader, name](Scene& scene) { return loader->LoadScene(scene, name).problems.empty(); });
+    return true;
+}
+}  // namespace
+
 void Console::RegisterEngineCommands() {
     RegisterCommand("help", "help", [](Console& console, const std::vector<std::string>&, const std::string&) {
         return Lines(console.Usages());
@@ -287,7 +306,7 @@ void Console::RegisterEngineCommands() {
                             console.engine().RunFrames(1);  // its Start calls run, as on a real load
                             return Ok();
                         }
-                        if (!scenes.FindEntry(args[0]))
+                        if (!scenes.FindEntry(args[0]) && !RegisterContentSceneOutsideBuild(scenes, args[0]))
                             return Error(fmt::format("scene '{}' is not in the build", args[0]));
                         scenes.LoadSceneNow(args[0]);
                         console.engine().RunFrames(1);

@@ -142,6 +142,26 @@ TEST_F(SchooldayProcess, SettingsWrittenByOneRunAreReadByTheNext) {
     EXPECT_EQ(second.out, "3\nbye\n");
 }
 
+TEST_F(SchooldayProcess, TheJobsTestSceneIsPlayedThroughTheConsole) {
+    // Test scenes are outside the build list but load by name; a name that climbs out of content/ does not.
+    const Outcome run = Console(root / "D",
+                                "load tests/JobsTest\n"
+                                "load ../scenes/MainMenu\n"
+                                "active /Canvas/PickUpButton\n"
+                                "teleport /Girl 0 0 0\n"
+                                "step 3\n"
+                                "active /Canvas/PickUpButton\n"
+                                "press /Canvas/PickUpButton\n"
+                                "active /BagZone\n"
+                                "run 1.5\n"
+                                "active /PlaceZone\n"
+                                "active /BagZone\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "ok\nerror: scene '../scenes/MainMenu' is not in the build\n0 0\nok\nok\n1 1\nok\n1 1\nok\n1 1\n0 0\n"
+              "bye\n");
+}
+
 TEST_F(SchooldayProcess, WithoutDataDirTheStoreLivesUnderXdgDataHome) {
     const Outcome run = Run({"--headless", "--console"}, "prefs setstr Name Tina Doe\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err;
