@@ -1,6 +1,7 @@
 #include "doors/DoorManager.h"
 
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "characters/JoystickEvent.h"
 #include "characters/PlayerSwitching.h"
@@ -12,6 +13,18 @@
 #include "npc/HumanAIMovement.h"
 
 namespace DoorSystem {
+
+void DoorManager::ServeVisitor(engine::GameObject& visitor, bool fromInside) {
+    // A copy: a passage may change the list, and a tag listed twice starts two passages.
+    const std::vector<Serialized::TagWithState> tags = Tags;
+    for (const auto& entry : tags) {
+        if (!visitor.CompareTag(entry.Tag)) continue;
+        if (fromInside)
+            entry.hasState ? PullInSideTriggerEnter(visitor) : PullInSideTriggerNonStateEnter(visitor);
+        else
+            entry.hasState ? PullOutSideTriggerEnter(visitor) : PullOutSideTriggerNonStateEnter(visitor);
+    }
+}
 
 namespace {
 

@@ -48,6 +48,8 @@ public:
     void Start() override;
 
     // Entries, called by OutSide / InSide for a matching Tags entry.
+    // A visitor in one of the two trigger volumes: every matching `Tags` entry is served, in list order.
+    void ServeVisitor(engine::GameObject& visitor, bool fromInside);
     void PullOutSideTriggerEnter(engine::GameObject& visitor);
     void PullOutSideTriggerNonStateEnter(engine::GameObject& visitor);
     void PullInSideTriggerEnter(engine::GameObject& visitor);

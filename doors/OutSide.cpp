@@ -1,7 +1,5 @@
 #include "doors/OutSide.h"
 
-#include <vector>
-
 #include "doors/DoorManager.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
@@ -17,18 +15,7 @@ void OutSide::Start() {
 }
 
 void OutSide::OnTriggerEnter(engine::Collider& other) {
-    DoorManager* door = doorManager.TryGet();
-    if (!door) return;  // reported at start
-    engine::GameObject& visitor = other.gameObject();
-    // Every matching entry is served, so a tag listed twice starts two passages.
-    const std::vector<Serialized::TagWithState> tags = door->Tags;
-    for (const auto& entry : tags) {
-        if (!visitor.CompareTag(entry.Tag)) continue;
-        if (entry.hasState)
-            door->PullOutSideTriggerEnter(visitor);
-        else
-            door->PullOutSideTriggerNonStateEnter(visitor);
-    }
+    if (DoorManager* door = doorManager.TryGet()) door->ServeVisitor(other.gameObject(), false);  // none: reported at start
 }
 
 }  // namespace DoorSystem
