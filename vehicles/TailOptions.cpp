@@ -100,3 +100,24 @@ void TailOptions::describe(engine::Fields& f) {
     f.op("OpenTail", &TailOptions::OpenTail);
     f.op("CloseTail", &TailOptions::CloseTail);
 }
+
+// ---- the level variant ----
+
+void TailOptionsLevelSpecific::Update() {
+    if (!isChecking) return;
+    const int level = Utility::LevelState::CurrentLevel;
+    if (animator->GetBool("open"))
+        SetItemReachable(true);
+    else if (LevelHasStoredItem(level))
+        SetItemReachable(false);
+}
+
+void TailOptionsLevelSpecific::PullExit() {
+    engine::Log::Debug("Pulled Trigger");
+    SetItemReachable(false);
+}
+
+void TailOptionsLevelSpecific::describe(engine::Fields& f) {
+    TailOptions::describe(f);
+    f.op("PullExit", &TailOptionsLevelSpecific::PullExit);
+}

@@ -35,3 +35,12 @@ protected:
     // The stored item's box collider on or off; nothing when there is no stored item.
     static void SetItemReachable(bool reachable);
 };
+
+// A tailgate whose watch leaves the pick-up button alone, with a pull handle that locks the item away.
+class TailOptionsLevelSpecific : public TailOptions {
+public:
+    void Update() override;
+    void PullExit();
+
+    static void describe(engine::Fields& f);
+};

@@ -1,7 +1,6 @@
 #include "vehicles/VehiclesRegistration.h"
 
 #include "vehicles/TailOptions.h"
-#include "vehicles/TailOptionsLevelSpecific.h"
 #include "vehicles/TakeLeaveVehicle.h"
 #include "vehicles/TakePassenger.h"
 #include "vehicles/VehicleCamera.h"

@@ -45,15 +45,15 @@ bool ValidName(const std::string& name) {
 
 // Reads any WAV that SDL understands and converts it to 16-bit mono at our rate.
 std::optional<std::vector<std::int16_t>> ReadWav(const std::string& file, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(file.c_str(), &wavFormat, &data, &bytes)) {
         error = SDL_GetError();
         return std::nullopt;
     }
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1,
+    const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 1,
                                         AudioClip::kSampleRate);
     if (built < 0) {
         error = SDL_GetError();

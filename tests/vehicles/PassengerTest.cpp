@@ -16,7 +16,6 @@
 #include "game_flow/LevelState.h"
 #include "support/TestWorld.h"
 #include "vehicles/TailOptions.h"
-#include "vehicles/TailOptionsLevelSpecific.h"
 #include "vehicles/TakePassenger.h"
 
 using namespace engine;
