@@ -176,21 +176,26 @@ TEST(SdlAudioDevice, TheCallbackWritesTheMixToTheDevice) {
     ASSERT_NE(backend, nullptr) << whyNot;
     backend->StartVoice(Voice(1, Constant(16384, 1000), 1.0f, /*loop=*/true));
 
-    // The disk device takes our float stereo as it is; wait (a few seconds at most) for a block.
+    // The disk device takes our float stereo as it is; wait (a few seconds at most) for a block. The device may
+    // have written silence before the voice started, so the sound is looked for after any leading zeros.
     std::vector<float> samples;
-    for (int tries = 0; tries < 300 && samples.size() < 256; ++tries) {
+    std::size_t first = 0;
+    for (int tries = 0; tries < 300; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(file, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         samples.assign(bytes.size() / sizeof(float), 0.0f);
         std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        first = 0;
+        while (first < samples.size() && samples[first] == 0.0f) ++first;
+        if (samples.size() >= first + 256) break;
     }
     backend.reset();
     ::unsetenv("SDL_DISKAUDIOFILE");
     ::unsetenv("SDL_DISKAUDIODELAY");
     std::filesystem::remove(file);
-    ASSERT_GE(samples.size(), 256u);
-    for (std::size_t i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(samples[i], 0.5f) << i;
+    ASSERT_GE(samples.size(), first + 256);
+    for (std::size_t i = first; i < first + 256; ++i) ASSERT_FLOAT_EQ(samples[i], 0.5f) << i;
 }
 
 TEST(SdlAudioDevice, WithoutADeviceTheGameGoesOnSilentlyAndSaysSoOnce) {
