@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/Autoplay.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -13,6 +15,14 @@ bool ParsePositive(std::string_view text, int& out) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1) return false;
+    out = value;
+    return true;
+}
+
+bool ParseSeed(std::string_view text, std::uint32_t& out) {
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
     out = value;
     return true;
 }
@@ -93,10 +103,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
             if (!value(v) || !ParsePositive(v, n)) return fail("--frames needs a frame count (1 or more)");
             o.frames = n;
         } else if (name == "--autoplay") {
-            int n = 0;
-            if (!value(v) || (v != "all" && !ParsePositive(v, n)))
-                return fail("--autoplay needs 'all' or a level number");
+            std::string why;
+            if (!value(v)) return fail("--autoplay needs 'all' or a level number, a list of them, or 'frontend'");
+            if (ParseAutoplayRequest(v, why); !why.empty()) return fail(why);
             o.autoplay = v;
+        } else if (name == "--monkey") {
+            std::uint32_t seed = 0;
+            if (!value(v) || !ParseSeed(v, seed)) return fail("--monkey needs a seed (a whole number 0..4294967295)");
+            o.monkey = seed;
+        } else if (name == "--monkey-trace") {
+            if (!flag(o.monkeyTrace)) return fail("--monkey-trace takes no value");
+        } else if (name == "--events") {
+            int n = 0;
+            if (!value(v) || !ParsePositive(v, n)) return fail("--events needs an event count (1 or more)");
+            o.events = n;
+        } else if (name == "--record") {
+            if (!value(v) || v.empty()) return fail("--record needs a file name");
+            o.record = v;
+        } else if (name == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a file name");
+            o.replay = v;
         } else {
             return fail(fmt::format("unknown option '{}'", words[i]));
         }
@@ -109,6 +135,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
     if (o.screenshot && !o.headless) return fail("--screenshot draws off screen: it needs --headless");
     if (o.screenshot && (o.console || o.autoplay))
         return fail("--screenshot runs on its own, without --console or --autoplay");
+    if ((o.events || o.monkeyTrace) && !o.monkey) return fail("--events and --monkey-trace go with --monkey SEED");
+    if (o.monkey && !o.headless) return fail("--monkey plays without a window: it needs --headless");
+    if (o.monkey && (o.console || o.autoplay || o.screenshot))
+        return fail("--monkey runs on its own, without --console, --autoplay or --screenshot");
+    if (o.replay && (o.record || o.monkey || o.console || o.autoplay || o.screenshot))
+        return fail("--replay runs on its own: the recording is its only input");
+    if (o.level && (o.autoplay || o.monkey || o.record || o.replay))
+        return fail("--level starts the window, --console or --screenshot at a level; it cannot go with --autoplay, "
+                    "--monkey, --record or --replay");
+    if (o.record && o.headless && !o.monkey && !o.autoplay)
+        return fail("--record --headless needs an input source: --monkey SEED or --autoplay");
     return parsed;
 }
 
@@ -117,16 +154,23 @@ std::string Usage(const std::string& program) {
         "usage: {0} [options]\n"
         "  (no options)            open the window and play\n"
         "  --headless --console    drive the game from standard input, one command a line\n"
-        "  --headless --autoplay all|N\n"
-        "                          play every level (or level N) to its win and print a table\n"
+        "  --headless --autoplay all|N|N,M,...|frontend\n"
+        "                          play levels (or a first launch) to their win and print a table\n"
         "  --check-content         load all content and report every problem (exit 1 on any)\n"
         "  --content DIR           content folder (default: the one this build was made from)\n"
         "  --data-dir DIR          where the settings file lives (default: $XDG_DATA_HOME/schoolday)\n"
-        "  --level N               start the play scene at level N\n"
+        "  --level N               start the play scene at level N (1..10), in the window, with --headless\n"
+        "                          --console or --headless --screenshot; the run plays on a copy of the saved\n"
+        "                          settings, so the player's progress is left as it was\n"
         "  --size WxH              window size, e.g. 1280x720\n"
         "  --fullscreen            full-screen window\n"
         "  --headless --screenshot FILE --frames N\n"
         "                          render N frames (at --size, default 1280x720) and save the last as a PNG\n"
+        "  --headless --monkey SEED [--events N] [--monkey-trace]\n"
+        "                          the seeded random player (default 20000 events); exits 1 on a broken invariant\n"
+        "  --record FILE           write the input stream to FILE and print a state hash every 60 frames\n"
+        "                          (in the window, or headless with --monkey or --autoplay)\n"
+        "  --replay FILE           play a recorded input stream back headless, printing the same hashes\n"
         "  --help                  this text\n",
         program);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,7 +21,12 @@ struct CommandLine {
     std::optional<int> width, height;                 // --size WxH
     std::optional<std::filesystem::path> screenshot;
     std::optional<int> frames;            // --frames N, N >= 1 (with --screenshot)
-    std::optional<std::string> autoplay;  // "all" or a level number
+    std::optional<std::string> autoplay;  // "all", "frontend", a level number or a comma list
+    std::optional<std::uint32_t> monkey;  // --monkey SEED: the seeded random player (with --headless)
+    std::optional<long> events;           // --events N, N >= 1 (with --monkey; default 20000)
+    bool monkeyTrace = false;             // --monkey-trace: every monkey event to stderr
+    std::optional<std::filesystem::path> record;  // --record FILE: write the input stream
+    std::optional<std::filesystem::path> replay;  // --replay FILE: play a recorded stream back, headless
 };
 
 struct ParsedCommandLine {

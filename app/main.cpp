@@ -9,15 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/FocusPause.h"
+#include "app/InputReplayer.h"
+#include "app/Monkey.h"
+#include "app/RunRecording.h"
 #include "engine/Console.h"
 #include "engine/ContentCheck.h"
 #include "engine/Engine.h"
@@ -28,9 +35,11 @@
 #include "engine/TypeRegistry.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
+#include "engine/input/Input.h"
 #include "engine/platform/SystemServices.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "game_flow/GameRegistration.h"
 
@@ -84,11 +93,6 @@ bool HasDisplay() {
     return false;
 }
 
-int NotInThisBuild(const std::string& what) {
-    std::fprintf(stderr, "schoolday: %s is not available in this build yet.\n", what.c_str());
-    return kExitUsage;
-}
-
 std::string ContentDir(const app::CommandLine& options) {
     return options.contentDir ? options.contentDir->string() : std::string(SCHOOLDAY_CONTENT_DIR);
 }
@@ -102,21 +106,53 @@ void RegisterTypes(engine::TypeRegistry& registry) {
 // The commands each subsystem adds to the console's own.
 void RegisterConsoleCommands(engine::Console& console) { engine::RegisterAllEngineConsoleCommands(console); }
 
+std::unique_ptr<engine::SettingsStore> OpenPlayerStore(const app::CommandLine& options) {
+    const std::filesystem::path dir = options.dataDir.value_or(engine::SettingsStore::DefaultDirectory());
+    return engine::SettingsStore::OpenFile(dir / engine::SettingsStore::kFileName);
+}
+
+constexpr int kLevelCount = 10;  // the play scene's levels, numbered 1..10 on the command line
+
+// --level N: the play scene reads the level to start from the settings store, so the run gets an in-memory
+// copy of `saved` with that level set. Everything the run writes stays in the copy: the player's saved
+// progress is never changed by a development start.
+std::unique_ptr<engine::SettingsStore> LevelScratchCopy(const engine::SettingsStore& saved, int level) {
+    std::unique_ptr<engine::SettingsStore> copy = engine::SettingsStore::InMemory();
+    // A key holds an int or a string; read as a string, an int key gives back the default.
+    static constexpr std::string_view kNotAString = "\x01not a string\x01";
+    for (const std::string& key : saved.Keys()) {
+        std::string text = saved.GetString(key, kNotAString);
+        if (text == kNotAString)
+            copy->SetInt(key, saved.GetInt(key));
+        else
+            copy->SetString(key, text);
+    }
+    copy->SetInt("Level", level - 1);  // the store counts levels from 0
+    return copy;
+}
+
 // The game as every mode starts it: the settings store it reads and writes, the engine, the registered
 // types and scenes, and the first scene of the build. `prepare` adds what the mode brings (a renderer, a
 // sound device) before the first scene wakes, so that scene's Awake and Start already see them.
 class Game {
 public:
-    explicit Game(const app::CommandLine& options, const std::function<void(engine::Engine&)>& prepare = {}) {
-        const std::filesystem::path dir = options.dataDir.value_or(engine::SettingsStore::DefaultDirectory());
-        engine::SettingsStore::SetCurrent(engine::SettingsStore::OpenFile(dir / engine::SettingsStore::kFileName));
+    // `store`: the settings the game starts with (a replay's, a monkey's); none opens the player's file.
+    explicit Game(const app::CommandLine& options, const std::function<void(engine::Engine&)>& prepare = {},
+                  std::unique_ptr<engine::SettingsStore> store = nullptr) {
+        if (!store) store = OpenPlayerStore(options);
+        if (options.level) store = LevelScratchCopy(*store, *options.level);
+        engine::SettingsStore::SetCurrent(std::move(store));
         engine_ = std::make_unique<engine::Engine>();
         engine::InstallEngineSystems(*engine_);
         if (prepare) prepare(*engine_);
         RegisterTypes(registry_);
         // Problems with build.json are logged; the game goes on with the scenes it could register.
         engine::RegisterContentScenes(engine_->scenes(), ContentDir(options), registry_);
-        if (engine_->scenes().FindEntry(0))
+        if (options.level && !engine_->scenes().FindEntry("MainScene"))
+            engine::Log::Errorf("--level: no scene 'MainScene' in {}/build.json", ContentDir(options));
+        if (options.level && engine_->scenes().FindEntry("MainScene"))
+            engine_->scenes().LoadSceneNow("MainScene");
+        else if (engine_->scenes().FindEntry(0))
             engine_->scenes().LoadSceneNow(0);
         else
             engine::Log::Warningf("No scene has build index 0 in {}/build.json; starting with an empty scene",
@@ -196,6 +232,41 @@ int RunScreenshot(const app::CommandLine& options) {
     return 0;
 }
 
+// Plays levels through the player's inputs and prints the table. Unless --data-dir names one, the run keeps
+// its settings in a scratch folder of its own, so the player's real progress is never touched.
+int RunAutoplay(const app::CommandLine& options) {
+    std::string error;
+    const app::AutoplayRequest request = app::ParseAutoplayRequest(*options.autoplay, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "schoolday: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    std::optional<app::AutoplayDataDir> scratch;
+    app::CommandLine withData = options;
+    if (!withData.dataDir) withData.dataDir = scratch.emplace().path();
+    // The table is the output; the game's own chatter (a debug line a frame) would drown it.
+    engine::Log::SetEcho(false);
+    // --record: the recording starts from the store the game starts with.
+    std::unique_ptr<engine::SettingsStore> store = OpenPlayerStore(withData);
+    std::unique_ptr<app::RunRecording> recording;
+    if (options.record) {
+        recording = app::RunRecording::Record(*options.record, *store, static_cast<int>(engine::UiSystem::kReferenceWidth),
+                                              static_cast<int>(engine::UiSystem::kReferenceHeight), error);
+        if (!recording) {
+            std::fprintf(stderr, "schoolday: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    int status = 1;
+    {
+        Game game(withData, {}, std::move(store));
+        if (recording) recording->Attach(game.engine());
+        status = app::RunAutoplay(game.engine(), request, std::cout);
+        if (recording) recording->Finish();
+    }
+    return status;
+}
+
 // SDL falls back to a video driver that shows nothing when no display answers; a window nobody can see is
 // no window, unless that driver was asked for by name (SDL_VIDEODRIVER, as tests and capture tools do).
 std::string InvisibleDriver() {
@@ -237,20 +308,120 @@ int RunWindow(const app::CommandLine& options, const std::string& program) {
                      program.c_str(), whyNot.c_str(), program.c_str());
         return kExitUsage;
     }
-    Game game(options, [&](engine::Engine& e) {
-        engine::AddWindowRenderer(e, window);
-        engine::AudioSystem::Of(e).SetBackend(engine::SdlAudioBackend::OpenOrSilent());
-        engine::SystemServices::Of(e).SetLaunching(true);
-    });
+    // --record: the store is opened here so that the recording starts from the values the game starts with.
+    std::unique_ptr<engine::SettingsStore> store = OpenPlayerStore(options);
+    std::unique_ptr<app::RunRecording> recording;
+    if (options.record) {
+        std::string error;
+        const glm::ivec2 pixels = window->drawableSize();
+        recording = app::RunRecording::Record(*options.record, *store, pixels.x, pixels.y, error);
+        if (!recording) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    Game game(
+        options,
+        [&](engine::Engine& e) {
+            engine::AddWindowRenderer(e, window);
+            engine::AudioSystem::Of(e).SetBackend(engine::SdlAudioBackend::OpenOrSilent());
+            engine::SystemServices::Of(e).SetLaunching(true);
+        },
+        std::move(store));
     engine::Engine& engine = game.engine();
+    if (recording) recording->Attach(engine);
     app::FocusPause focus(engine);
-    window->onFocusChanged = [&focus](bool focused) { focus.Changed(focused); };
+    window->onFocusChanged = [&focus, &recording](bool focused) {
+        if (recording && recording->recorder()) recording->recorder()->Focus(focused);
+        focus.Changed(focused);
+    };
     const glm::ivec2 size = window->drawableSize();
     engine::Log::Debugf("Window open at {}x{}{}", size.x, size.y, window->fullscreen() ? ", full screen" : "");
     engine::SystemServices& services = engine::SystemServices::Of(engine);
     engine::RunWindowLoop(engine, *window, [&services] { return !services.quitRequested(); });
     window->onFocusChanged = nullptr;
+    if (recording) recording->Finish();
     services.ReapChildren(false);
+    return 0;
+}
+
+// The seeded random player, headless, on a fresh in-memory store (so the seed alone decides the run) unless
+// --data-dir names one; with --record it also writes what it did.
+int RunMonkey(const app::CommandLine& options, const std::string& program) {
+    ::setenv("TZ", "UTC", 1);  // the rewards read local dates: the same ones on every machine
+    ::tzset();
+    std::unique_ptr<engine::SettingsStore> store =
+        options.dataDir ? OpenPlayerStore(options) : engine::SettingsStore::InMemory();
+    std::unique_ptr<app::RunRecording> recording;
+    const int width = static_cast<int>(engine::UiSystem::kReferenceWidth),
+              height = static_cast<int>(engine::UiSystem::kReferenceHeight);
+    constexpr std::int64_t kClockStart = 1767254400;  // 2026-01-01 08:00 UTC: the seed alone decides the run
+    if (options.record) {
+        std::string error;
+        recording = app::RunRecording::Record(*options.record, *store, width, height, error, kClockStart,
+                                              *options.monkey);
+        if (!recording) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return 1;
+        }
+    } else {
+        recording = app::RunRecording::Follow(kClockStart, *options.monkey, false);
+    }
+    engine::Log::SetEcho(false);  // the log goes into the report of a broken invariant instead
+    bool ok = false;
+    std::string summary, report;
+    {
+        Game game(options, [&](engine::Engine& e) {
+            if (auto* ui = e.GetSystem<engine::UiSystem>()) ui->SetScreenSize(width, height);
+        }, std::move(store));
+        recording->Attach(game.engine());
+        app::Monkey monkey(game.engine(), *options.monkey);
+        monkey.trace = options.monkeyTrace;
+        monkey.onClockJump = [&recording](std::int64_t seconds) { recording->JumpClock(seconds); };
+        ok = monkey.Run(options.events.value_or(20000));
+        recording->Finish();
+        summary = monkey.Summary();
+        report = monkey.report();
+    }
+    std::printf("%s\n", summary.c_str());
+    if (!ok) std::fprintf(stderr, "%s", report.c_str());
+    return ok ? 0 : 1;
+}
+
+// Plays a recording back headless and prints the same hash lines the recorded run printed.
+int RunReplay(const app::CommandLine& options, const std::string& program) {
+    std::ifstream in(*options.replay, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read the recording %s\n", program.c_str(), options.replay->c_str());
+        return 1;
+    }
+    std::string error;
+    std::optional<app::InputRecording> recording = app::InputRecording::Read(in, error);
+    if (!recording) {
+        std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), options.replay->c_str(), error.c_str());
+        return 1;
+    }
+    if (recording->lastFrame == 0)
+        std::fprintf(stderr, "%s: %s has no 'end' line (the run was cut short); replaying up to frame %lld\n",
+                     program.c_str(), options.replay->c_str(), static_cast<long long>(recording->EndFrame()));
+    app::InputReplayer replayer(std::move(*recording));
+    replayer.ApplyTimeZone();
+    if (replayer.recording().timeZone.empty()) {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    std::unique_ptr<app::RunRecording> run =
+        app::RunRecording::Follow(replayer.recording().clockStart, replayer.recording().drawSeed, true);
+    engine::Log::SetEcho(false);
+    {
+        Game game(options, [&](engine::Engine& e) { replayer.Prepare(e); }, replayer.MakeStore());
+        run->Attach(game.engine());
+        app::FocusPause focus(game.engine());
+        replayer.Run(game.engine(), run->clock(), [&focus](bool focused) { focus.Changed(focused); });
+        for (const engine::LogLine& line : engine::Log::Take())
+            if (line.level == engine::LogLevel::Error) std::fprintf(stderr, "ERROR %s\n", line.message.c_str());
+        run->Finish();
+    }
     return 0;
 }
 
@@ -272,12 +443,21 @@ int main(int argc, char** argv) {
 
     if (options.checkContent) return CheckContent(options);
     // Options whose work comes with later parts of the game say so rather than pretend.
-    if (options.autoplay) return NotInThisBuild("--autoplay");
-    // The play scene starts the level saved in the settings store and offers no other way in; writing the
-    // store would overwrite the player's progress, so --level waits for the game manager to take one.
-    if (options.level) return NotInThisBuild("--level");
+    if (options.autoplay) {
+        if (!options.headless) {
+            std::fprintf(stderr, "%s: --autoplay runs headless: add --headless\n", program.c_str());
+            return kExitUsage;
+        }
+        return RunAutoplay(options);
+    }
+    if (options.level && *options.level > kLevelCount) {
+        std::fprintf(stderr, "%s: --level %d: there are %d levels\n", program.c_str(), *options.level, kLevelCount);
+        return kExitUsage;
+    }
 
+    if (options.replay) return RunReplay(options, program);
     if (options.headless) {
+        if (options.monkey) return RunMonkey(options, program);
         if (options.screenshot) return RunScreenshot(options);
         if (options.console) return RunConsole(options);
         std::fprintf(stderr, "%s: --headless needs something to do: --console or --screenshot\n%s", program.c_str(),

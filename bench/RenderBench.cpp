@@ -1,17 +1,26 @@
-// Frames per second of a play-scene-sized world drawn headless at 1280×720 (EGL surfaceless).
-// On a machine without a GPU this is Mesa's software rasteriser; the goal is 60 or more with two
-// rasteriser threads (LP_NUM_THREADS=2, set here unless the environment says otherwise).
+// Frames per second drawn headless at 1280x720 (EGL surfaceless): the play scene "MainScene" at the start
+// of its levels, as content/ holds it when this runs, and a synthetic town of about 300 shapes. On a machine
+// without a GPU this is Mesa's software rasteriser; the goal is 60 or more with two rasteriser threads
+// (LP_NUM_THREADS=2, set here unless the environment says otherwise). A frame is the whole frame: the
+// game's update, the drawing of the world, the UI and the shadows, and the wait for the rasteriser.
+//   LP_NUM_THREADS=2 RenderBench --benchmark_filter=PlayScene
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/Engine.h"
+#include "engine/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/render/Renderer.h"
+#include "support/BenchGame.h"
+#include "support/Figures.h"
 
 using namespace engine;
 
@@ -93,4 +102,45 @@ void BM_DrawTown(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTown)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// The play scene a second into level N (the world, the cast, the HUD), then frame after frame.
+void BM_PlayScene(benchmark::State& state) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    const int level = static_cast<int>(state.range(0));
+    bench::BenchGame game;
+    Engine& engine = game.engine();
+    Renderer& renderer = AddHeadlessRenderer(engine, 1280, 720);
+    if (!renderer.drawing()) {
+        state.SkipWithError("no headless OpenGL");
+        return;
+    }
+    SettingsStore::Current().SetInt("Level", level - 1);
+    if (!game.Load("MainScene")) {
+        state.SkipWithError("MainScene is not in content/build.json");
+        return;
+    }
+    engine.RunFrames(60);
+    gl::Finish();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        engine.Frame(engine.frameStep);
+        gl::Finish();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double fps = static_cast<double>(state.iterations()) / std::max(seconds, 1e-9);
+    bench::Figures::Add(fmt::format("play scene level {} at 1280x720, LP_NUM_THREADS={}", level,
+                                    std::getenv("LP_NUM_THREADS")),
+                        fps, "fps", ">= 60", fps >= 60.0 ? 1 : 0);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const RenderStats& stats = renderer.stats();
+    state.counters["draws"] = stats.drawCalls;
+    state.counters["shapes"] = stats.meshes;
+    state.counters["casters"] = stats.shadowCasters;
+    state.counters["figures"] = stats.figures;
+    state.SetLabel(fmt::format("level {} at 1280x720", level));
+}
+BENCHMARK(BM_PlayScene)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 }  // namespace
+
+int main(int argc, char** argv) { return bench::Figures::RunMain(argc, argv); }

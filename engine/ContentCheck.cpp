@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 #include "engine/TypeRegistry.h"
@@ -57,6 +58,10 @@ std::vector<std::string> CheckContent(const std::string& contentDir, const TypeR
     auto sceneReference = [](const std::string& problem) {
         return problem.find("no object at path \"/") != std::string::npos;
     };
+    // The loader logs each problem as it meets it; the passed-over ones would only be noise, and the
+    // prefabs' own problems are in the returned list.
+    const bool echo = Log::Echo();
+    Log::SetEcho(false);
     for (const auto& prefab : loader.PrefabNames()) {
         Scene scene(engine, "prefab " + prefab, -1);
         LoadResult result;
@@ -67,6 +72,7 @@ std::vector<std::string> CheckContent(const std::string& contentDir, const TypeR
         add(own);
         scene.Unload();
     }
+    Log::SetEcho(echo);
     return problems;
 }
 

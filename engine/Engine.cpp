@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,7 +9,22 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Runs one hook of every system, each timed into its own busySeconds. By index: a system may be
+// added from inside a hook (the first sound a button plays).
+template <class F>
+void ForEachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& hook) {
+    for (size_t i = 0; i < systems.size(); ++i) {
+        EngineSystem& s = *systems[i];
+        const Clock::time_point start = Clock::now();
+        hook(s);
+        s.busySeconds += SecondsSince(start);
+    }
 }
+}  // namespace
 
 Engine::Engine() {
     previous_ = g_current;
@@ -22,6 +38,7 @@ Engine::~Engine() {
     for (Running& r : sequences_)
         if (r.handle) r.handle.destroy();
     sequences_.clear();
+    systemLookups_.clear();
     systems_.clear();
     g_current = previous_;
 }
@@ -33,6 +50,7 @@ Engine& Engine::Get() {
 Engine* Engine::Current() { return g_current; }
 
 void Engine::LogCallbackError(const Component& target, const char* what, const char* message) {
+    ++caughtExceptions;
     Log::Errorf("{} in {} of {} on '{}': {}", "Exception", what, target.TypeName(), target.gameObject().Path(), message);
 }
 
@@ -52,31 +70,39 @@ void Engine::Frame(float dt) {
     Time::deltaTime = scaled;
     Time::time += scaled;
 
-    // By index: a system may be added from inside a hook (the first sound a button plays).
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Input();
+    ForEachSystem(systems_, [](EngineSystem& s) { s.Input(); });
 
     fixedAccumulator_ += scaled;
     int steps = 0;
     const double fixed = std::max(1e-4f, Time::fixedDeltaTime);
     while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxFixedStepsPerFrame) {
         Time::deltaTime = static_cast<float>(fixed);
+        Clock::time_point start = Clock::now();
         RunFixedUpdates();
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(static_cast<float>(fixed));
+        timings_.scripts += SecondsSince(start);
+        ForEachSystem(systems_, [fixed](EngineSystem& s) { s.FixedStep(static_cast<float>(fixed)); });
         fixedAccumulator_ -= fixed;
         ++steps;
     }
     if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fixed);
     Time::deltaTime = scaled;
 
+    Clock::time_point start = Clock::now();
     RunStarts();
     RunUpdates(false);
+    timings_.scripts += SecondsSince(start);
+    start = Clock::now();
     ResumeSequences();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(scaled);
+    timings_.sequences += SecondsSince(start);
+    ForEachSystem(systems_, [scaled](EngineSystem& s) { s.Animate(scaled); });
+    start = Clock::now();
     RunUpdates(true);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+    timings_.scripts += SecondsSince(start);
+    ForEachSystem(systems_, [](EngineSystem& s) { s.Render(); });
     FinishDestroys();
     scenes_->EndOfFrame();
     inFrame_ = false;
+    if (onFrameEnd) onFrameEnd();
 }
 
 void Engine::RunFrames(int count) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,6 +29,16 @@ public:
     virtual void Animate(float /*dt*/) {}
     virtual void Render() {}
     virtual void SceneUnloaded(Scene& /*scene*/) {}
+
+    // Seconds spent in Input, FixedStep, Animate and Render so far; the engine adds them up with
+    // steady_clock (two clock reads a hook) so that benchmarks can split a frame by system.
+    double busySeconds = 0.0;
+};
+
+// Seconds the frame loop spent on the behaviours' callbacks and on resuming sequences so far.
+struct FrameTimings {
+    double scripts = 0.0;    // Start, FixedUpdate, Update, LateUpdate
+    double sequences = 0.0;
 };
 
 // Owns the scenes and runs the frame loop. Frame order:
@@ -55,18 +66,30 @@ public:
     float frameStep = 1.0f / 60.0f;           // fixed step of headless runs
     bool InFrame() const { return inFrame_; }
     int maxFixedStepsPerFrame = 8;
+    // Runs after every frame, whoever drives the frames (window, console, autoplay, monkey, replay): the
+    // recorder's state hashes and its fenced device clock hang here. Empty: nothing.
+    std::function<void()> onFrameEnd;
 
     template <class T>
     T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
         systems_.push_back(std::move(system));
+        systemLookups_.clear();
         return ref;
     }
+    // Asked very often (every navigation query finds its system): the answer per type is kept
+    // until the next AddSystem. Keyed by the type's type_info object (a second one for the same
+    // type only costs a second entry with the same answer).
     template <class T>
     T* GetSystem() const {
+        const std::type_info* type = &typeid(T);
+        for (const SystemLookup& l : systemLookups_)
+            if (l.type == type) return static_cast<T*>(l.system);
+        T* found = nullptr;
         for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        systemLookups_.push_back({type, found});
+        return found;
     }
 
     // Calls fn for the behaviour; any exception is logged with the component's
@@ -82,6 +105,9 @@ public:
         }
     }
     static void LogCallbackError(const Component& target, const char* what, const char* message);
+    // Exceptions the wrapper has caught since the process started: each is a fault, and the monkey
+    // (app/Monkey.h) stops on the first.
+    static inline std::uint64_t caughtExceptions = 0;
 
     // Behaviour bookkeeping.
     void RegisterUpdate(Behaviour& b);
@@ -95,6 +121,8 @@ public:
     void StartChildSequence(Behaviour& owner, Sequence::Handle child);
     std::size_t runningSequences() const { return sequences_.size(); }
     const std::vector<Behaviour*>& updateList() const { return updates_; }
+    const FrameTimings& timings() const { return timings_; }
+    const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return systems_; }
     void NotifySceneUnloaded(Scene& scene);
 
 private:
@@ -125,6 +153,12 @@ private:
     Engine* previous_ = nullptr;
     bool inFrame_ = false;
     Sequence::Handle resuming_;  // the sequence running right now, which may not be freed under itself
+    FrameTimings timings_;
+    struct SystemLookup {
+        const std::type_info* type;
+        void* system;  // a T* for that type, or null when there is none
+    };
+    mutable std::vector<SystemLookup> systemLookups_;
 };
 
 }  // namespace engine

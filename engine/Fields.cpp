@@ -753,8 +753,9 @@ bool RecordTypeBase::FromJson(void* value, const json& in, ReadContext& ctx) con
             ok = false;
             continue;
         }
+        const json& itemValue = item;  // clang before 16 cannot capture a structured binding
         def->write(owner, [&](void* field) {
-            ok = def->type->FromJson(field, item, ctx) && ok;
+            ok = def->type->FromJson(field, itemValue, ctx) && ok;
             return true;
         });
     }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/JsonError.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -28,15 +29,6 @@ std::shared_ptr<SceneLoader>& CurrentLoader() {
     return current;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where and what.
-std::string CleanJsonError(const std::string& what) {
-    if (!what.empty() && what.front() == '[') {
-        const std::size_t close = what.find("] ");
-        if (close != std::string::npos) return what.substr(close + 2);
-    }
-    return what;
-}
-
 // Reads and parses a JSON file (comments allowed). Null with `error` naming the file when it cannot.
 std::optional<json> ReadJsonFile(const std::string& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
@@ -44,12 +36,13 @@ std::optional<json> ReadJsonFile(const std::string& file, std::string& error) {
         error = fmt::format("{}: cannot open the file", file);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
     try {
-        return json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::exception& e) {
-        error = fmt::format("{}: malformed JSON: {}", file, CleanJsonError(e.what()));
+        error = fmt::format("{}: malformed JSON: {}", file, DescribeJsonError(e, text));
         return std::nullopt;
     }
 }

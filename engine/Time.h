@@ -14,6 +14,7 @@ public:
     static inline float timeScale = 1.0f;          // 0 pauses play and every scaled wait
     static inline float fixedDeltaTime = 0.02f;    // physics step
     static inline std::int64_t frameCount = 0;
+    static inline std::uint64_t resets = 0;  // tells frame numbers of one engine from a later one's
 
     // Back to the values of a fresh process (tests, new engine).
     static void Reset() {
@@ -22,6 +23,7 @@ public:
         timeScale = 1.0f;
         fixedDeltaTime = 0.02f;
         frameCount = 0;
+        ++resets;
     }
 };
 

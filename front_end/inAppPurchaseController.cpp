@@ -3,10 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "front_end/gameplay.h"
-#if __has_include("vehicles/VehicleCamera.h")
 #include "vehicles/VehicleCamera.h"
-#define SCHOOLDAY_HAS_VEHICLE_CAMERA 1
-#endif
 
 namespace Managers::InApp {
 
@@ -20,7 +17,6 @@ void inAppPurchaseController::Choose(const engine::Ref<engine::GameObject>& choi
 
 void inAppPurchaseController::FollowWithCamera(const engine::Ref<engine::GameObject>& choice) {
     CurrentChoice = choice;
-#ifdef SCHOOLDAY_HAS_VEHICLE_CAMERA
     auto camera = PlayerCam->GetComponent<CameraRelated::VehicleCamera>();
     if (!camera) {
         engine::Log::Errorf("inAppPurchaseController on '{}': the player camera '{}' has no VehicleCamera",
@@ -28,10 +24,6 @@ void inAppPurchaseController::FollowWithCamera(const engine::Ref<engine::GameObj
         return;
     }
     camera->target = &choice->transform();
-#else
-    engine::Log::Errorf("inAppPurchaseController on '{}': this build has no follow camera to point at '{}'",
-                        gameObject().name, choice->name);
-#endif
 }
 
 void inAppPurchaseController::Awake() {

@@ -535,7 +535,8 @@ engine::Sequence GameManagerMaster::ratesuss() {
     SetActive(rateus, true, "rateus");
     Log::Debug("joye off");
     co_await engine::Wait(0.5);
-    Time::timeScale = 0.0f;
+    // Closed within that half second ("later", "cargame"): play goes on, or nothing could unpause it.
+    if (rateus && rateus->activeSelf()) Time::timeScale = 0.0f;
 }
 
 engine::Sequence GameManagerMaster::paneltalk() {

@@ -7,6 +7,7 @@
 #include "front_end/ShopRegistration.h"
 #include "game_flow/GameFlowRegistration.h"
 #include "game_flow/LevelFlowRegistration.h"
+#include "level_scripting/LevelScriptingRegistration.h"
 #include "npc/NpcRegistration.h"
 #include "vehicles/VehiclesRegistration.h"
 #include "selfies/SelfiesRegistration.h"
@@ -22,4 +23,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterVehiclesTypes(registry);
     RegisterDoorsTypes(registry);
     RegisterSelfiesTypes(registry);
+    RegisterLevelScriptingTypes(registry);
 }

@@ -15,7 +15,13 @@
 #include "engine/kits/BikeCamera.h"
 #include "characters/JoystickEvent.h"
 #include "characters/MovieMakerWithPlayerSwtiching.h"
+#include "characters/AIController.h"
+#include "characters/PlayerController.h"
 #include "characters/PlayerSwitching.h"
+#include "engine/animation/Animator.h"
+#include "npc/HumanAIMovement.h"
+#include "selfies/TakeSelfie.h"
+#include "vehicles/VehicleCamera.h"
 #include "game_flow/CharacterUtil.h"
 #include "game_flow/GameManagerMaster.h"
 #include "game_flow/LevelObjectsController.h"
@@ -54,15 +60,17 @@ void LevelManager::Start() {
 }
 
 void LevelManager::TakeReferences() {
-    if (gameManagerMaster) return;
+    if (gameManagerMaster && moviemaker) return;
     if (!m_GameManager) {
         engine::Log::Errorf("LevelManager on {}: m_GameManager is not set", gameObject().name);
         return;
     }
+    // An editor-set camera switcher is kept; otherwise the one beside the game manager is taken.
+    if (!moviemaker) moviemaker = m_GameManager->GetComponent<CameraRelated::MovieMakerWithPlayerSwtiching>();
+    if (gameManagerMaster) return;
     gameManagerMaster = m_GameManager->GetComponent<GameManagerMaster>();
     if (!gameManagerMaster)
         engine::Log::Errorf("LevelManager on {}: no GameManagerMaster on {}", gameObject().name, m_GameManager->name);
-    // The camera switcher of character switching is taken here too once it exists.
 }
 
 void LevelManager::Update() {
@@ -222,47 +230,159 @@ engine::Ref<engine::GameObject> LevelManager::getSpawnGroup(int level) const {
 }
 
 // ---- level set-ups ----
-// Choosing the played character, the cast and their poses, and the camera switcher's view points
-// join these once character switching, locomotion and the level behaviours' cast exist.
 
-void LevelManager::CommonSetUp(int level, int arrowGoalChild, bool playerArrow, const char* instruction) {
+void LevelManager::LevelOne() { StartOfTheDay(1); }
+
+void LevelManager::LevelTwo() {
+    BeginSetUp(2);
+    PlaceAt(lbehaviours.m_Friend, "m_Friend", 1);
+    ShowFirstHandItem(m_Player, "m_Player");
+    ShowFirstHandItem(lbehaviours.m_Friend, "m_Friend");
+    WalkToPlayer(lbehaviours.m_Friend, "m_Friend");
+    Carry(lbehaviours.m_MissJean, "m_MissJean", 2);
+    FinishSetUp(GroupChild(1), false, "Go to your class! you are already late.");
+}
+
+void LevelManager::LevelThree() {
+    BeginSetUp(3);
+    PlaceAt(lbehaviours.m_Friend, "m_Friend", 1);
+    ShowOnMap(lbehaviours.m_Friend, "m_Friend");
+    SetOn(lbehaviours.m_MrPetter, "m_MrPetter", true);
+    PlaceAt(lbehaviours.m_MrPetter, "m_MrPetter", 2);
+    SetOn(lbehaviours.m_MissRose, "m_MissRose", true);
+    PlaceAt(lbehaviours.m_MissRose, "m_MissRose", 3);
+    // A new attempt starts with the full list: leftovers of an unfinished one would need extra selfies.
+    auto& names = Utility::LevelObjectsController::Names;
+    names.clear();
+    names.push_back("Tina");
+    names.push_back("Rose");
+    names.push_back("Petter");
+    FinishSetUp(TransformOf(lbehaviours.m_Friend, "m_Friend"), false,
+                "Today is your Birthday, Take Selfie with your friends and Teachers marked on map!");
+}
+
+void LevelManager::LevelFour() {
+    BeginSetUp(4);
+    PlaceAt(lbehaviours.m_Friend, "m_Friend", 1);
+    PlaceAt(lbehaviours.m_Timmy, "m_Timmy", 2);
+    SetOn(lbehaviours.m_Timmy, "m_Timmy", true);
+    SitDown(lbehaviours.m_Friend, "m_Friend", 0);
+    SitDown(lbehaviours.m_Timmy, "m_Timmy", 0);
+    FinishSetUp(GroupChild(1), false, "Time to lunch! Your Friends are waiting for you in Cafeteria. Go to Cafeteria.");
+}
+
+void LevelManager::LevelFive() {
+    BeginSetUp(5);
+    PlaceAt(lbehaviours.m_Friend, "m_Friend", 1);
+    WalkTo(lbehaviours.m_Friend, "m_Friend", GroupChild(1));
+    Run(lbehaviours.m_Friend, "m_Friend");
+    SitDown(lbehaviours.m_Principal, "m_Principal", 1);
+    FinishSetUp(GroupChild(1), false, "Some boys are fighting with your friend! Call Principal to end the fight!");
+}
+
+void LevelManager::LevelSix() {
+    BeginSetUp(6);
+    PlaceAt(lbehaviours.m_Friend, "m_Friend", 1);
+    PlaceAt(lbehaviours.m_Bike, "m_Bike", 3);  // spawn child 2 is not used
+    HideRunButton();
+    ShowFirstHandItem(m_Player, "m_Player");
+    ShowFirstHandItem(lbehaviours.m_Friend, "m_Friend");
+    ShowOnMap(lbehaviours.m_Bike, "m_Bike");
+    WalkToPlayer(lbehaviours.m_Friend, "m_Friend");
+    FinishSetUp(TransformOf(lbehaviours.m_Bike, "m_Bike"), false,
+                "Your school time is over. You are free to go home, Tina need lift to her home!");
+}
+
+void LevelManager::LevelSeven() {
+    BeginSetUp(7);
+    PlaceAt(lbehaviours.m_Mother, "m_Mother", 1);
+    SetOn(lbehaviours.m_Mother, "m_Mother", true);
+    SetOn(lbehaviours.m_Friend, "m_Friend", false);
+    PlaceAt(lbehaviours.m_Bike, "m_Bike", 2);
+    HideJoystick();
+    TakeOutPhoneAndDial();
+    // Five seconds of play later the general step readies the talk with the mother.
+    StartSequence(lbehaviours.AddDelay(5.0f));
+    FinishSetUp(GroupChild(3), false, "Mom's car got broken she need a ride to go home!");
+}
+
+void LevelManager::LevelEight() {
+    BeginSetUp(8);
+    PlaceAt(lbehaviours.m_Mother, "m_Mother", 1);
+    SetOn(lbehaviours.m_Mother, "m_Mother", true);
+    SitDown(lbehaviours.m_Mother, "m_Mother", 1);
+    PlaceAt(lbehaviours.m_Son, "m_Son", 2);
+    SetOn(lbehaviours.m_Son, "m_Son", true);
+    SitDown(lbehaviours.m_Son, "m_Son", 2);
+    SetOn(lbehaviours.m_launch, "m_launch", true);
+    SetOn(lbehaviours.m_Friend, "m_Friend", false);
+    FinishSetUp(GroupChild(1), false,
+                "Tina need help, Email her today's lecture but Thomas lost your tab, Ask him about Tab.");
+}
+
+void LevelManager::LevelNine() {
+    BeginSetUp(9);
+    PlaceAt(lbehaviours.m_Mother, "m_Mother", 1);
+    SetOn(lbehaviours.m_Mother, "m_Mother", true);
+    PlaceAt(lbehaviours.m_Son, "m_Son", 2);
+    SetOn(lbehaviours.m_launch, "m_launch", true);
+    SetOn(lbehaviours.m_Friend, "m_Friend", false);
+    FinishSetUp(GroupChild(1), false, "Mom is calling for you go to kitchen!");
+}
+
+void LevelManager::LevelTen() { StartOfTheDay(10); }
+
+// Levels 1 and 10 start the same morning at home, each from its own spawn and level group.
+void LevelManager::StartOfTheDay(int level) {
+    BeginSetUp(level);
+    SetOn(lbehaviours.m_launch, "m_launch", true);
+    PlaceAt(lbehaviours.m_Mother, "m_Mother", 1);
+    PlaceAt(lbehaviours.m_Son, "m_Son", 2);
+    SitDown(lbehaviours.m_Son, "m_Son", 0);
+    PlaceAt(lbehaviours.m_Friend, "m_Friend", 3);
+    ShowFirstHandItem(lbehaviours.m_Friend, "m_Friend");
+    FinishSetUp(GroupChild(2), true, "Take your bag, get on bike and go to school!");
+}
+
+void LevelManager::BeginSetUp(int level) {
+    setUpLevel_ = level;
     TakeReferences();
-    const engine::Ref<engine::GameObject> spawn = getSpawnGroup(level);
-    const engine::Ref<engine::GameObject> group = getLevelGroup(level);
 
-    // Step 1: the character switch on the game manager's object chooses who is played.
-    if (GameManagerMaster::instance) {
-        if (auto switching = GameManagerMaster::instance->gameObject().GetComponent<PlayerSwitching>())
-            switching->getPlayer(0);
-        else
-            engine::Log::Warningf("LevelManager on {}: no PlayerSwitching on the game manager's object",
-                                  gameObject().name);
+    // The character switch on the game manager's object chooses who is played and stores it in m_Player.
+    if (!m_GameManager)
+        engine::Log::Errorf("LevelManager on {}: level {}: m_GameManager is not set, no player is chosen",
+                            gameObject().name, level);
+    else if (auto switching = m_GameManager->GetComponent<PlayerSwitching>())
+        switching->getPlayer(0);
+    else
+        engine::Log::Errorf("LevelManager on {}: level {}: no PlayerSwitching on {}", gameObject().name, level,
+                            m_GameManager->name);
+
+    if (!m_Player) {
+        engine::Log::Errorf("LevelManager on {}: level {} starts with no played character (m_Player)",
+                            gameObject().name, level);
+        return;
     }
-    if (m_Player) {
-        m_Player->SetActive(true);
-        if (spawn && spawn->transform().childCount() > 0) {
-            const engine::Transform& start = spawn->transform().GetChild(0);
-            m_Player->transform().SetPositionAndRotation(start.position(), start.rotation());
+    m_Player->SetActive(true);
+    PlaceAt(m_Player, "m_Player", 0);
+    // The follow camera starts behind her at the spawn, not where the scene left it.
+    if (m_PlayerCamera)
+        if (auto camera = m_PlayerCamera->GetComponent<CameraRelated::VehicleCamera>()) camera->SnapToTarget();
+}
+
+void LevelManager::FinishSetUp(const engine::Ref<engine::Transform>& goal, bool playerArrow, const char* instruction) {
+    const int level = setUpLevel_;
+    if (m_Player && goal) {
+        if (playerArrow) {
+            Utility::CharacterUtil::PlayerArrowToLook(goal, true);
         } else {
-            engine::Log::Errorf("LevelManager on {}: level {} has no spawn group with a player start",
-                                gameObject().name, level);
-        }
-        if (arrowGoalChild >= 0 && group && arrowGoalChild < group->transform().childCount()) {
-            engine::Ref<engine::Transform> goal(&group->transform().GetChild(arrowGoalChild));
-            if (playerArrow) {
-                Utility::CharacterUtil::PlayerArrowToLook(goal, true);
-            } else {
-                // A player without an arrow must not stop the rest of the set-up.
-                try {
-                    Utility::CharacterUtil::ArrowToLook(m_Player, goal, true);
-                } catch (const std::exception& e) {
-                    engine::Log::Errorf("Arrow Object is missing.{}", e.what());
-                }
+            // A player without an arrow must not stop the rest of the set-up.
+            try {
+                Utility::CharacterUtil::ArrowToLook(m_Player, goal, true);
+            } catch (const std::exception& e) {
+                engine::Log::Errorf("Arrow Object is missing.{}", e.what());
             }
         }
-    } else {
-        engine::Log::Warningf("LevelManager on {}: level {} starts with no played character", gameObject().name,
-                              level);
     }
 
     if (GameManagerMaster::instance)
@@ -270,55 +390,174 @@ void LevelManager::CommonSetUp(int level, int arrowGoalChild, bool playerArrow, 
     else
         engine::Log::Errorf("LevelManager on {}: no game manager for the instruction of level {}", gameObject().name,
                             level);
-    if (group)
+    if (auto group = getLevelGroup(level))
         Utility::LevelUtility::setCurrentLevelSpecifitcs(group, true);
     else
         engine::Log::Errorf("LevelManager on {}: level {} has no level group", gameObject().name, level);
     StartTime();
-    if (moviemaker) moviemaker->SetUpNewPlayer();
+    if (moviemaker)
+        moviemaker->SetUpNewPlayer();
+    else
+        engine::Log::Errorf("LevelManager on {}: level {}: no camera switcher (moviemaker) for the new player",
+                            gameObject().name, level);
 }
 
-void LevelManager::LevelOne() { CommonSetUp(1, 2, true, "Take your bag, get on bike and go to school!"); }
-
-void LevelManager::LevelTwo() { CommonSetUp(2, 1, false, "Go to your class! you are already late."); }
-
-void LevelManager::LevelThree() {
-    // A new attempt starts with the full list: leftovers of an unfinished one would need extra selfies.
-    auto& names = Utility::LevelObjectsController::Names;
-    names.clear();
-    names.push_back("Tina");
-    names.push_back("Rose");
-    names.push_back("Petter");
-    CommonSetUp(3, -1, false,
-                "Today is your Birthday, Take Selfie with your friends and Teachers marked on map!");
+engine::GameObject* LevelManager::Cast(const engine::Ref<engine::GameObject>& member, const char* field) const {
+    engine::GameObject* object = member.TryGet();
+    if (!object) engine::Log::Errorf("LevelManager on {}: level {}: {} is not set", gameObject().name, setUpLevel_, field);
+    return object;
 }
 
-void LevelManager::LevelFour() {
-    CommonSetUp(4, 1, false, "Time to lunch! Your Friends are waiting for you in Cafeteria. Go to Cafeteria.");
+engine::Ref<engine::Transform> LevelManager::SpawnChild(int child) const {
+    const engine::Ref<engine::GameObject> spawn = getSpawnGroup(setUpLevel_);
+    if (!spawn) {
+        engine::Log::Errorf("LevelManager on {}: level {} has no spawn group (m_l{}PlayerPosition)", gameObject().name,
+                            setUpLevel_, setUpLevel_);
+        return {};
+    }
+    if (child >= spawn->transform().childCount()) {
+        engine::Log::Errorf("LevelManager on {}: level {}: spawn group {} has no child {}", gameObject().name,
+                            setUpLevel_, spawn->name, child);
+        return {};
+    }
+    return engine::Ref<engine::Transform>(&spawn->transform().GetChild(child));
 }
 
-void LevelManager::LevelFive() {
-    CommonSetUp(5, 1, false, "Some boys are fighting with your friend! Call Principal to end the fight!");
+engine::Ref<engine::Transform> LevelManager::GroupChild(int child) const {
+    const engine::Ref<engine::GameObject> group = getLevelGroup(setUpLevel_);
+    if (!group) return {};  // FinishSetUp reports the missing group
+    if (child >= group->transform().childCount()) {
+        engine::Log::Errorf("LevelManager on {}: level {}: level group {} has no child {}", gameObject().name,
+                            setUpLevel_, group->name, child);
+        return {};
+    }
+    return engine::Ref<engine::Transform>(&group->transform().GetChild(child));
 }
 
-void LevelManager::LevelSix() {
-    SetActiveIfSet(m_RunButton, false);
-    CommonSetUp(6, -1, false, "Your school time is over. You are free to go home, Tina need lift to her home!");
+engine::Ref<engine::Transform> LevelManager::TransformOf(const engine::Ref<engine::GameObject>& member,
+                                                         const char* field) const {
+    if (engine::GameObject* object = Cast(member, field)) return engine::Ref<engine::Transform>(&object->transform());
+    return {};
 }
 
-void LevelManager::LevelSeven() {
-    SetActiveIfSet(m_Joystick, false);
-    CommonSetUp(7, 3, false, "Mom's car got broken she need a ride to go home!");
+void LevelManager::PlaceAt(const engine::Ref<engine::GameObject>& member, const char* field, int spawnChild) {
+    engine::GameObject* object = Cast(member, field);
+    const engine::Ref<engine::Transform> spot = SpawnChild(spawnChild);
+    if (object && spot) object->transform().SetPositionAndRotation(spot->position(), spot->rotation());
 }
 
-void LevelManager::LevelEight() {
-    CommonSetUp(8, 1, false,
-                "Tina need help, Email her today's lecture but Thomas lost your tab, Ask him about Tab.");
+void LevelManager::SetOn(const engine::Ref<engine::GameObject>& member, const char* field, bool on) {
+    if (engine::GameObject* object = Cast(member, field)) object->SetActive(on);
 }
 
-void LevelManager::LevelNine() { CommonSetUp(9, 1, false, "Mom is calling for you go to kitchen!"); }
+void LevelManager::SitDown(const engine::Ref<engine::GameObject>& member, const char* field, int pose) {
+    if (Cast(member, field)) action.SitDown(member, pose);
+}
 
-void LevelManager::LevelTen() { CommonSetUp(10, 2, true, "Take your bag, get on bike and go to school!"); }
+void LevelManager::ShowFirstHandItem(const engine::Ref<engine::GameObject>& member, const char* field) {
+    engine::GameObject* object = Cast(member, field);
+    if (!object) return;
+    const std::vector<engine::Ref<engine::GameObject>>* items = nullptr;
+    if (auto player = object->GetComponent<PlayerController>())
+        items = &player->m_InHandItems;
+    else if (auto npc = object->GetComponent<Hearth::AI::AIController>())
+        items = &npc->m_InHandItems;
+    if (!items) {
+        engine::Log::Errorf("LevelManager on {}: level {}: {} ({}) has no job controller with hand items",
+                            gameObject().name, setUpLevel_, field, object->name);
+        return;
+    }
+    if (items->empty() || !items->front()) {
+        engine::Log::Errorf("LevelManager on {}: level {}: {} ({}) has no first hand item", gameObject().name,
+                            setUpLevel_, field, object->name);
+        return;
+    }
+    items->front()->SetActive(true);
+}
+
+void LevelManager::ShowOnMap(const engine::Ref<engine::GameObject>& member, const char* field) {
+    if (Cast(member, field)) Utility::LevelUtility::ShowOnMiniMap(member);  // a missing marker is logged there
+}
+
+namespace {
+engine::Ref<Hearth::AI::HumanAIMovement> MoverOf(const engine::GameObject& object, const std::string& where, int level,
+                                                 const char* field) {
+    auto mover = object.GetComponent<Hearth::AI::HumanAIMovement>();
+    if (!mover)
+        engine::Log::Errorf("LevelManager on {}: level {}: {} ({}) has no HumanAIMovement", where, level, field,
+                            object.name);
+    return mover;
+}
+}  // namespace
+
+void LevelManager::WalkToPlayer(const engine::Ref<engine::GameObject>& member, const char* field) {
+    engine::GameObject* object = Cast(member, field);
+    if (!object || !m_Player) return;
+    // The mover shifts its target by the offset once, so the player ends 2 m south of her spawn point.
+    if (auto mover = MoverOf(*object, gameObject().name, setUpLevel_, field))
+        mover->setDestination(engine::Ref<engine::Transform>(&m_Player->transform()), glm::vec3(0.0f, 0.0f, -2.0f),
+                              0.0f);
+}
+
+void LevelManager::WalkTo(const engine::Ref<engine::GameObject>& member, const char* field,
+                          const engine::Ref<engine::Transform>& goal) {
+    engine::GameObject* object = Cast(member, field);
+    if (!object || !goal) return;
+    if (auto mover = MoverOf(*object, gameObject().name, setUpLevel_, field)) mover->setDestination(goal);
+}
+
+void LevelManager::Run(const engine::Ref<engine::GameObject>& member, const char* field) {
+    engine::GameObject* object = Cast(member, field);
+    if (!object) return;
+    if (auto mover = MoverOf(*object, gameObject().name, setUpLevel_, field)) mover->Run();
+}
+
+void LevelManager::Carry(const engine::Ref<engine::GameObject>& member, const char* field, int anim) {
+    engine::GameObject* object = Cast(member, field);
+    if (!object) return;
+    if (auto npc = object->GetComponent<Hearth::AI::AIController>())
+        npc->Carry(anim);
+    else
+        engine::Log::Errorf("LevelManager on {}: level {}: {} ({}) has no AIController to carry with",
+                            gameObject().name, setUpLevel_, field, object->name);
+}
+
+void LevelManager::HideRunButton() {
+    if (m_RunButton)
+        Utility::CharacterUtil::RunButton(false);
+    else
+        engine::Log::Errorf("LevelManager on {}: level {}: m_RunButton is not set", gameObject().name, setUpLevel_);
+}
+
+void LevelManager::HideJoystick() {
+    if (m_Joystick)
+        m_Joystick->SetActive(false);
+    else
+        engine::Log::Errorf("LevelManager on {}: level {}: m_Joystick is not set", gameObject().name, setUpLevel_);
+}
+
+// The player starts level seven on the phone to her mother.
+void LevelManager::TakeOutPhoneAndDial() {
+    if (!m_Player) return;  // BeginSetUp reported it
+    auto selfie = m_Player->GetComponent<TakeSelfie>();
+    if (selfie && selfie->Mobile)
+        selfie->Mobile->SetActive(true);
+    else
+        engine::Log::Errorf("LevelManager on {}: level {}: the player {} has no phone (TakeSelfie.Mobile)",
+                            gameObject().name, setUpLevel_, m_Player->name);
+    if (auto animator = m_Player->GetComponent<engine::Animator>()) {
+        animator->SetBool("phone", true);
+        animator->Play("Dial");
+    } else {
+        engine::Log::Errorf("LevelManager on {}: level {}: the player {} has no Animator for the call",
+                            gameObject().name, setUpLevel_, m_Player->name);
+    }
+}
+
+void LevelManager::PosNRot::describe(engine::Fields& f) {
+    f.field("position", &PosNRot::position);
+    f.field("rotation", &PosNRot::rotation);
+}
 
 void LevelManager::describe(engine::Fields& f) {
     f.field("m_l1PlayerPosition", &LevelManager::m_l1PlayerPosition);
@@ -359,6 +598,7 @@ void LevelManager::describe(engine::Fields& f) {
     f.field("readytoGo", &LevelManager::readytoGo);
     f.field("islevelEnded", &LevelManager::islevelEnded);
     f.field("CLevelSpecifics", &LevelManager::CLevelSpecifics);
+    f.field("PlayerPosNRot", &LevelManager::PlayerPosNRot);
 
     f.op("LevelOne", &LevelManager::LevelOne);
     f.op("LevelTwo", &LevelManager::LevelTwo);

@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -55,12 +58,20 @@ public:
     engine::Ref<engine::Text> m_TimeText;
     float time = 250.0f;  // countdown length in seconds, the same for every level
 
+    // A pose remembered for a story step (TriggerLevelEnd's RequirePosition); nothing moves to it.
+    struct PosNRot {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        static void describe(engine::Fields& f);
+    };
+
     // Run-time state.
     Hearth::HumanActions action;  // sit, get up, sleep, wake
     engine::Ref<engine::GameObject> CLevelSpecifics;
     bool readytoGo = false;
     bool islevelEnded = false;
     engine::Ref<GameManagerMaster> gameManagerMaster;
+    PosNRot PlayerPosNRot;
 
     // Level set-ups, called by the game manager at start.
     void LevelOne();
@@ -91,7 +102,8 @@ public:
     engine::Ref<engine::GameObject> getLevelGroup(int level) const;
     engine::Ref<engine::GameObject> getSpawnGroup(int level) const;
 
-    // Takes the game manager from m_GameManager (at start; again by a set-up that runs first).
+    // Takes the game manager and the camera switcher from m_GameManager (at start; again by a
+    // set-up that runs first).
     void TakeReferences();
 
     void Awake() override;
@@ -102,8 +114,33 @@ public:
     static void describe(engine::Fields& f);
 
 private:
-    // The steps every set-up shares: place the player, aim the arrow, instruction, level group, countdown.
-    void CommonSetUp(int level, int arrowGoalChild, bool playerArrow, const char* instruction);
+    // The steps every set-up shares, before and after the level's own: choose and place the player;
+    // then aim the arrow, write the instruction, make the level group current, start the countdown
+    // and hand the new player's view points to the camera switcher.
+    void BeginSetUp(int level);
+    void FinishSetUp(const engine::Ref<engine::Transform>& goal, bool playerArrow, const char* instruction);
+    void StartOfTheDay(int level);  // levels 1 and 10
+
+    // The level's own steps. A cast member is named by its field in lbehaviours; one that is not set,
+    // or a spawn or group child that is missing, is logged and that step skipped.
+    engine::GameObject* Cast(const engine::Ref<engine::GameObject>& member, const char* field) const;
+    engine::Ref<engine::Transform> SpawnChild(int child) const;
+    engine::Ref<engine::Transform> GroupChild(int child) const;
+    engine::Ref<engine::Transform> TransformOf(const engine::Ref<engine::GameObject>& member, const char* field) const;
+    void PlaceAt(const engine::Ref<engine::GameObject>& member, const char* field, int spawnChild);
+    void SetOn(const engine::Ref<engine::GameObject>& member, const char* field, bool on);
+    void SitDown(const engine::Ref<engine::GameObject>& member, const char* field, int pose);
+    void ShowFirstHandItem(const engine::Ref<engine::GameObject>& member, const char* field);
+    void ShowOnMap(const engine::Ref<engine::GameObject>& member, const char* field);
+    void WalkToPlayer(const engine::Ref<engine::GameObject>& member, const char* field);
+    void WalkTo(const engine::Ref<engine::GameObject>& member, const char* field, const engine::Ref<engine::Transform>& goal);
+    void Run(const engine::Ref<engine::GameObject>& member, const char* field);
+    void Carry(const engine::Ref<engine::GameObject>& member, const char* field, int anim);
+    void HideRunButton();
+    void HideJoystick();
+    void TakeOutPhoneAndDial();
+
+    int setUpLevel_ = 0;  // the level whose set-up runs, for its spawn and level group
 };
 
 }  // namespace Managers

@@ -13,7 +13,7 @@ using engine::GameObject;
 using engine::Log;
 using engine::Ref;
 
-AIDialogManager::AIDialogManager() : random_(std::random_device{}()) {
+AIDialogManager::AIDialogManager() : random_(drawSeed ? *drawSeed : std::random_device{}()) {
     draw = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); };
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ public:
 
     // A uniform whole number in lo..hi (both included); replaceable so a test can script the draws.
     std::function<int(int lo, int hi)> draw;
+    // The seed of the draws of managers made from now on; none: a fresh random one each, as in play.
+    // Recorded and replayed runs set it so that the passers-by say the same lines again.
+    static inline std::optional<std::uint32_t> drawSeed;
 
     AIDialogManager();
 

@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when some are missing.
+# --bench also installs what the benchmarks compare against (Godot 3's headless runtime for
+# bench/run_peer.sh); --fuzz the compiler and libFuzzer runtime of tools/fuzz.sh.
 set -euo pipefail
+
+bench=0
+fuzz=0
+for arg in "$@"; do
+  case "$arg" in
+    --bench) bench=1 ;;
+    --fuzz) fuzz=1 ;;
+    *) echo "setup: unknown option $arg (known: --bench, --fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   g++ cmake ninja-build pkg-config
@@ -9,6 +21,8 @@ packages=(
   libegl-dev libgl-dev libegl1-mesa-dev mesa-common-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+[ "$bench" -eq 1 ] && packages+=(godot3-server)
+[ "$fuzz" -eq 1 ] && packages+=(clang libclang-rt-14-dev python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -98,12 +98,35 @@ void VehicleCamera::LateUpdate() {
     }
     targetMissingLogged_ = false;
 
-    const float heading =
-        SmoothDampAngle(own.eulerAngles().y, followed->eulerAngles().y, yVelocity, smooth, engine::Time::deltaTime);
+    // Smoothing from wherever the camera happened to face would show the scene's walls for the
+    // first moments of a level, or after a switch to another character or car: start behind it.
+    float heading = followed->eulerAngles().y;
+    if (followed_.TryGet() == followed) {
+        heading = SmoothDampAngle(own.eulerAngles().y, heading, yVelocity, smooth, engine::Time::deltaTime);
+    } else {
+        followed_ = followed;
+        yVelocity = 0.0f;
+    }
+    Place(*followed, heading);
+}
+
+void VehicleCamera::Place(engine::Transform& followed, float heading) {
+    engine::Transform& own = transform();
     own.SetEulerAngles({Angle, heading, 0.0f});
     const glm::vec3 back = own.rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
-    const glm::vec3 lookOver = followed->position() + glm::vec3(0.0f, height, 0.0f);
+    const glm::vec3 lookOver = followed.position() + glm::vec3(0.0f, height, 0.0f);
     own.SetPosition(lookOver + back * AdjustLineOfSight(lookOver, back));
+}
+
+void VehicleCamera::SnapToTarget() {
+    engine::Transform* followed = target.TryGet();
+    if (!followed) {
+        engine::Log::Errorf("CameraRelated::VehicleCamera on {}: SnapToTarget with no target", gameObject().Path());
+        return;
+    }
+    followed_ = followed;
+    yVelocity = 0.0f;
+    Place(*followed, followed->eulerAngles().y);
 }
 
 void VehicleCamera::describe(engine::Fields& f) {
@@ -114,6 +137,7 @@ void VehicleCamera::describe(engine::Fields& f) {
     f.field("Angle", &VehicleCamera::Angle);
     f.field("cameraSwitchView", &VehicleCamera::cameraSwitchView);
     f.field("lineOfSightMask", &VehicleCamera::lineOfSightMask);
+    f.op("SnapToTarget", &VehicleCamera::SnapToTarget);
 }
 
 }  // namespace CameraRelated

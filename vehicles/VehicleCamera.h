@@ -31,6 +31,9 @@ public:
 
     // Next viewpoint; past the last one back to following.
     void CamSwitch();
+    // Behind `target` at once, turned its way, also while switched off: for a set-up that has just
+    // moved the player under a paused camera, so that the pause does not show the old view.
+    void SnapToTarget();
     // How far the camera may go from `target` along `direction` before something blocks it.
     float AdjustLineOfSight(const glm::vec3& target, const glm::vec3& direction) const;
 
@@ -41,10 +44,14 @@ public:
 
 private:
     engine::Sequence StartFraming();
+    // Behind the target at `distance`, `height` and `Angle`, turned with its heading as `heading`.
+    void Place(engine::Transform& followed, float heading);
 
     float yVelocity = 0.0f;
     int Switch = 0;
     bool targetMissingLogged_ = false;
+    // What the heading last followed: a new target (or the first one) is met already turned its way.
+    engine::Ref<engine::Transform> followed_;
 };
 
 }  // namespace CameraRelated

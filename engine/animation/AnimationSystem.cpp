@@ -41,7 +41,7 @@ void AnimationSystem::Animate(float dt) {
     for (std::size_t i = 0; i < n; ++i)
         if (Animator* a = animators_[i].TryGet()) a->Step(dt);
     for (std::size_t i = 0; i < n && i < animators_.size(); ++i)
-        if (Animator* a = animators_[i].TryGet()) a->RunIKPass(scratch_);
+        if (Animator* a = animators_[i].TryGet()) a->RunIKPass();
     Compact();
 }
 

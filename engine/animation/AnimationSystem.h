@@ -26,7 +26,6 @@ private:
     void Compact();
 
     std::vector<Ref<Animator>> animators_;
-    std::vector<Ref<Behaviour>> scratch_;
     bool dirty_ = false;
 };
 

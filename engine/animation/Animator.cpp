@@ -531,7 +531,21 @@ void Animator::Step(float dt) {
         }
 }
 
-void Animator::RunIKPass(std::vector<Ref<Behaviour>>& scratch) {
+void Animator::RefreshIKReceivers() {
+    const auto& components = gameObject().components();
+    bool same = components.size() == ikSeen_.size();
+    for (std::size_t i = 0; same && i < components.size(); ++i) same = ikSeen_[i].TryGet() == components[i].get();
+    if (same) return;
+    ikSeen_.clear();
+    ikReceivers_.clear();
+    for (const auto& c : components) {
+        ikSeen_.emplace_back(c.get());
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (b && b != this) ikReceivers_.emplace_back(b);
+    }
+}
+
+void Animator::RunIKPass() {
     if (!controller_) return;
     bool any = false;
     for (const AnimatorLayerDef& l : controller_->layers()) any = any || l.ikPass;
@@ -541,13 +555,16 @@ void Animator::RunIKPass(std::vector<Ref<Behaviour>>& scratch) {
     inIKPass_ = true;
     for (int layer = 0; layer < layerCount(); ++layer) {
         if (!controller_->layers()[static_cast<size_t>(layer)].ikPass) continue;
-        scratch.clear();
-        for (const auto& c : gameObject().components()) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (b && b != this && b->isActiveAndEnabled() && !b->pendingDestroy) scratch.emplace_back(b);
+        // Those there and enabled as the layer's pass begins hear it; one added or enabled by a
+        // callback waits for the next layer.
+        RefreshIKReceivers();
+        ikCalled_.clear();
+        for (std::size_t i = 0; i < ikReceivers_.size(); ++i) {
+            const Behaviour* b = ikReceivers_[i].TryGet();
+            if (b && b->isActiveAndEnabled() && !b->pendingDestroy) ikCalled_.push_back(i);
         }
-        for (const Ref<Behaviour>& ref : scratch) {
-            Behaviour* b = ref.TryGet();
+        for (std::size_t k = 0; k < ikCalled_.size(); ++k) {
+            Behaviour* b = ikReceivers_[ikCalled_[k]].TryGet();
             if (!b || !b->isActiveAndEnabled()) continue;
             Engine::Invoke(*b, "OnAnimatorIK", [&] { b->OnAnimatorIK(layer); });
             if (!self) return;  // destroyed from inside the pass

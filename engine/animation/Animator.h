@@ -164,8 +164,8 @@ public:
 
     // ---- engine ----
     void Step(float dt);  // one animation step of dt scaled seconds
-    // Runs the IK pass; `scratch` is reused between animators to avoid allocations.
-    void RunIKPass(std::vector<Ref<Behaviour>>& scratch);
+    // Runs the IK pass: OnAnimatorIK(layer) on the object's other behaviours for each IK layer.
+    void RunIKPass();
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -208,6 +208,9 @@ private:
     void Take(LayerRuntime& layer, const AnimatorTransition& t);
     void FireEvents(const AnimatorStateDef& state, float from, float to);
     void ResetIK();
+    // Brings ikReceivers_ up to date with the object's components (a pointer compare a frame
+    // while they stay the same; the casts run again only when the list changed).
+    void RefreshIKReceivers();
 
     std::string controllerName_;
     std::shared_ptr<const AnimatorController> controller_;
@@ -221,6 +224,9 @@ private:
     mutable bool warnedEmpty_ = false;
     std::vector<Listener> listeners_;
     std::vector<std::string> firedEvents_;  // scratch for one step
+    std::vector<Ref<Component>> ikSeen_;      // the object's components when ikReceivers_ was made
+    std::vector<Ref<Behaviour>> ikReceivers_; // the behaviours among them, this animator left out
+    std::vector<std::size_t> ikCalled_;       // scratch: receivers enabled when a layer's pass began
 };
 
 }  // namespace engine

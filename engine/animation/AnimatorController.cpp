@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/JsonError.h"
 #include "engine/Log.h"
 
 #ifndef SCHOOLDAY_CONTENT_DIR
@@ -69,8 +70,8 @@ public:
         json root;
         try {
             root = json::parse(text.begin(), text.end());
-        } catch (const json::parse_error& e) {
-            Fail("", fmt::format("not valid JSON: {}", e.what()));
+        } catch (const json::exception& e) {  // a number too large for a double is out_of_range, not parse_error
+            Fail("", fmt::format("not valid JSON: {}", DescribeJsonError(e, text)));
             result.errors = std::move(errors_);
             return result;
         }

@@ -52,6 +52,7 @@ struct InputState {
     glm::vec2 mousePos{0.0f};
     std::vector<Touch> touches;
     std::string typed;
+    Input::Tap tap;
 };
 
 InputState& S() {
@@ -172,6 +173,7 @@ void Input::Poll() {
         t.deltaPosition = glm::vec2(0.0f);
     }
 
+    if (s.tap) s.tap(s.queued);
     std::vector<InputEvent> pending;
     pending.swap(s.deferred);
     pending.insert(pending.end(), s.queued.begin(), s.queued.end());
@@ -184,7 +186,14 @@ void Input::Poll() {
     }
 }
 
-void Input::Reset() { S() = InputState{}; }
+// A new engine forgets the devices but keeps the tap: a recording outlives the engine it started with.
+void Input::Reset() {
+    Tap tap = std::move(S().tap);
+    S() = InputState{};
+    S().tap = std::move(tap);
+}
+
+void Input::SetTap(Tap tap) { S().tap = std::move(tap); }
 
 bool Input::GetKey(Key key) { return key > Key::None && key < Key::Count && S().keys.held[static_cast<size_t>(key)]; }
 bool Input::GetKeyDown(Key key) { return key > Key::None && key < Key::Count && S().keys.down[static_cast<size_t>(key)]; }

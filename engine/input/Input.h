@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ public:
     static const std::string& inputString();
     // The events taken in this frame, in order (the UI routes pointer events from these).
     static const std::vector<InputEvent>& FrameEvents();
+
+    // Hears, once a frame inside Poll, the events queued since the last frame, before anything reads
+    // them: the input recorder (app/InputRecorder.h) writes the stream from here. Empty: none.
+    using Tap = std::function<void(const std::vector<InputEvent>& queued)>;
+    static void SetTap(Tap tap);
 
 private:
     Input() = delete;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonError.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -104,7 +106,8 @@ bool TimelineAsset::ActivationTrack::ActiveAt(double t) const {
 
 std::optional<TimelineAsset::Pose> TimelineAsset::CameraAt(double t) const {
     if (camera.empty()) return std::nullopt;
-    if (t <= camera.front().time) return Pose{camera.front().position, camera.front().rotation};
+    // Written as "not after the first key" so that a NaN time lands here too instead of past the last key.
+    if (!(t > camera.front().time)) return Pose{camera.front().position, camera.front().rotation};
     if (t >= camera.back().time) return Pose{camera.back().position, camera.back().rotation};
     auto next = std::upper_bound(camera.begin(), camera.end(), t,
                                  [](double value, const CameraKey& k) { return value < k.time; });
@@ -240,9 +243,12 @@ TimelineAssetPtr TimelineAsset::LoadFile(const std::string& file, const std::str
         Log::Errorf("Timeline '{}' not found: {}", name, file);
         return nullptr;
     }
-    json root = json::parse(in, nullptr, false);
-    if (root.is_discarded()) {
-        Log::Errorf("{}: not valid JSON", file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        Log::Errorf("{}: not valid JSON: {}", file, DescribeJsonError(e, text));
         return nullptr;
     }
     return Parse(root, name, file);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
@@ -55,10 +58,30 @@ void TrafficAgent::Start() {
     }
 }
 
+namespace {
+
+// Every agent of a crowd asks for the same tags each frame; one scene walk per tag and frame serves
+// them all. Entries are re-checked on use, so an object gone or switched off since is passed over.
+const std::vector<Ref<GameObject>>& TaggedThisFrame(const std::string& tag) {
+    static std::int64_t frame = -1;
+    static std::uint64_t resets = 0;
+    static std::map<std::string, std::vector<Ref<GameObject>>> found;
+    if (frame != Time::frameCount || resets != Time::resets) {
+        found.clear();
+        frame = Time::frameCount;
+        resets = Time::resets;
+    }
+    auto it = found.find(tag);
+    if (it == found.end()) it = found.emplace(tag, GameObject::FindGameObjectsWithTag(tag)).first;
+    return it->second;
+}
+
+}  // namespace
+
 bool TrafficAgent::SensesBlocker() const {
     const Transform& self = transform();
     for (const std::string& tag : sensorTags) {
-        for (const Ref<GameObject>& other : GameObject::FindGameObjectsWithTag(tag)) {
+        for (const Ref<GameObject>& other : TaggedThisFrame(tag)) {
             const GameObject* o = other.TryGet();
             if (!o || o == &gameObject() || !o->activeInHierarchy()) continue;
             const glm::vec3 local = self.InverseTransformDirection(o->transform().position() - self.position());

@@ -42,9 +42,20 @@ struct RecastDeleter {
 template <class T>
 using RecastPtr = std::unique_ptr<T, RecastDeleter>;
 
-// A single-tile mesh must stay within 16-bit vertex indices; this many cells keeps even a
-// busy scene well inside that, and the build under a second.
-constexpr double kMaxCells = 2.5e6;
+// A single-tile mesh must stay within 16-bit vertex indices, and the bake is part of loading the
+// scene: Recast's time grows with the cells, and 2.5 million of them (the town at 0.11 m) took
+// 1.4 s and more. This many builds the town on 0.15 m cells (half the agent radius), which still
+// keeps the house's stairs and doorways joined; coarser ones lose them.
+constexpr double kMaxCells = 1.4e6;
+
+// The cell size a large scene is built on: at least `wanted`, and where the agent radius allows,
+// a whole fraction of it, so that walls keep the agents exactly their radius away rather than up
+// to a cell more.
+float CoarseCellSize(float wanted, float agentRadius) {
+    if (!(agentRadius > 0.0f)) return wanted;
+    const float cellsPerRadius = std::floor(agentRadius / wanted);
+    return cellsPerRadius >= 1.0f ? agentRadius / cellsPerRadius : wanted;
+}
 
 bool Finite(const NavMeshBuildSettings& s) {
     const float values[] = {s.agentRadius, s.agentHeight,   s.agentMaxClimb,   s.agentMaxSlope, s.cellSize,
@@ -108,7 +119,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshGeometry& geometry, const N
     cfg.cs = settings.cellSize;
     const double cells = double(bmax.x - bmin.x) * double(bmax.z - bmin.z) / (double(cfg.cs) * cfg.cs);
     if (cells > kMaxCells) {
-        cfg.cs = static_cast<float>(cfg.cs * std::sqrt(cells / kMaxCells));
+        cfg.cs = CoarseCellSize(static_cast<float>(cfg.cs * std::sqrt(cells / kMaxCells)), settings.agentRadius);
         Log::Debugf("Navmesh: the scene is large; building on {:.3f} cells instead of {:.3f}", cfg.cs,
                     settings.cellSize);
     }

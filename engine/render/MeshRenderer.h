@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <utility>
 #include <vector>
@@ -38,6 +39,13 @@ public:
     // The enabled renderers on active objects, in every loaded scene of every engine.
     static const std::vector<MeshRenderer*>& All();
     static void describe(Fields& f);
+
+private:
+    friend class Renderer;
+    // Where a character's pose puts it in the camera pass numbered `posedPass_` (drawing only: the
+    // transform stays where the game put it).
+    std::uint64_t posedPass_ = 0;
+    glm::mat4 posedWorld_{1.0f};
 };
 
 }  // namespace engine

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/animation/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FigurePose.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -667,38 +669,185 @@ const Light* Renderer::SceneLight() const {
 
 void Renderer::CollectParts(const Camera& camera) {
     parts_.clear();
-    std::array<ShapePart, 3> shapeParts;
+    PoseFigures(camera);
     for (const MeshRenderer* r : MeshRenderer::All()) {
         if (!OwnedHere(*r)) continue;
         const int layer = r->gameObject().layer();
         if (!(camera.cullingMask & (1u << static_cast<unsigned>(layer & 31)))) continue;
         const glm::vec4 color = SafeColor(r->color);
         if (color.a <= 0.0f) continue;
-        const glm::mat4 world = r->transform().localToWorldMatrix();
-        if (!Finite(world)) continue;
-        const int n = ShapeParts(r->shape, r->size, shapeParts);
-        for (int i = 0; i < n; ++i) {
-            const ShapePart& sp = shapeParts[static_cast<std::size_t>(i)];
-            if (!std::isfinite(sp.scale.x) || !std::isfinite(sp.scale.y) || !std::isfinite(sp.scale.z)) continue;
-            glm::mat4 model = glm::translate(world, sp.offset);
-            if (sp.flipped) model = glm::rotate(model, glm::radians(180.0f), glm::vec3(1, 0, 0));
-            model = glm::scale(model, sp.scale);
-            const glm::mat3 linear(model);
-            const float det = glm::determinant(linear);
-            // A flattened shape has no inverse; its own axes still give usable normals.
-            const glm::mat3 normal = std::abs(det) > 1e-12f ? glm::inverseTranspose(linear) : linear;
-            Part p;
-            std::memcpy(p.instance.model, glm::value_ptr(model), sizeof p.instance.model);
-            std::memcpy(p.instance.normal, glm::value_ptr(normal), sizeof p.instance.normal);
-            std::memcpy(p.instance.color, glm::value_ptr(color), sizeof p.instance.color);
-            p.centre = glm::vec3(model[3]);
-            p.radius = BoundingRadius(model);
-            p.mesh = sp.mesh;
-            p.transparent = color.a < 1.0f;
-            p.casts = r->castShadows && !p.transparent && sp.mesh != ShapeMesh::Plane;
-            parts_.push_back(p);
-        }
+        const glm::mat4 world = r->posedPass_ == posePass_ ? r->posedWorld_ : r->transform().localToWorldMatrix();
+        AddShapeParts(r->shape, world, r->size, color, r->castShadows);
     }
+}
+
+void Renderer::AddShapeParts(Shape shape, const glm::mat4& world, const glm::vec3& size, const glm::vec4& color,
+                             bool castShadows) {
+    if (!Finite(world)) return;
+    std::array<ShapePart, 3> shapeParts;
+    const int n = ShapeParts(shape, size, shapeParts);
+    for (int i = 0; i < n; ++i) {
+        const ShapePart& sp = shapeParts[static_cast<std::size_t>(i)];
+        if (!std::isfinite(sp.scale.x) || !std::isfinite(sp.scale.y) || !std::isfinite(sp.scale.z)) continue;
+        glm::mat4 model = glm::translate(world, sp.offset);
+        if (sp.flipped) model = glm::rotate(model, glm::radians(180.0f), glm::vec3(1, 0, 0));
+        model = glm::scale(model, sp.scale);
+        const glm::mat3 linear(model);
+        const float det = glm::determinant(linear);
+        // A flattened shape has no inverse; its own axes still give usable normals.
+        const glm::mat3 normal = std::abs(det) > 1e-12f ? glm::inverseTranspose(linear) : linear;
+        Part p;
+        std::memcpy(p.instance.model, glm::value_ptr(model), sizeof p.instance.model);
+        std::memcpy(p.instance.normal, glm::value_ptr(normal), sizeof p.instance.normal);
+        std::memcpy(p.instance.color, glm::value_ptr(color), sizeof p.instance.color);
+        p.centre = glm::vec3(model[3]);
+        p.radius = BoundingRadius(model);
+        p.mesh = sp.mesh;
+        p.transparent = color.a < 1.0f;
+        p.casts = castShadows && !p.transparent && sp.mesh != ShapeMesh::Plane;
+        parts_.push_back(p);
+    }
+}
+
+// ---- characters ----
+
+// A character is an object with a humanoid animator and a shape child named "Body"; its "Head",
+// "LeftHand" and "RightHand" children (and whatever the hands hold) are posed with it, and the
+// renderer adds the arms and legs.
+void Renderer::PoseFigures(const Camera& camera) {
+    ++posePass_;
+    for (const MeshRenderer* r : MeshRenderer::All()) {
+        if (!OwnedHere(*r) || r->gameObject().name != "Body") continue;
+        Transform* root = r->transform().parent();
+        if (!root) continue;
+        const int layer = r->gameObject().layer();
+        if (!(camera.cullingMask & (1u << static_cast<unsigned>(layer & 31)))) continue;
+        const Ref<Animator> animator = root->gameObject().GetComponent<Animator>();
+        if (!animator || !animator->isHuman()) continue;
+        PoseFigure(*root, *animator, *r);
+    }
+}
+
+namespace {
+
+glm::mat4 LocalMatrix(const Transform& t) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.localPosition());
+    m *= glm::mat4_cast(t.localRotation());
+    return glm::scale(m, t.localScale());
+}
+
+FigureLayerState LayerState(const Animator& animator, int layer) {
+    const AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(layer);
+    FigureLayerState s;
+    if (!animator.controller()) return s;
+    const AnimatorLayerDef& def = animator.controller()->layers()[static_cast<std::size_t>(layer)];
+    for (const AnimatorStateDef& state : def.states)
+        if (state.name == info.name) {
+            s.pose = state.pose;  // the controller's own string: it lives as long as the animator's controller
+            break;
+        }
+    s.normalizedTime = info.normalizedTime;
+    s.length = info.length;
+    s.loop = info.loop;
+    s.weight = layer == 0 ? 1.0f : animator.GetLayerWeight(layer);
+    return s;
+}
+
+}  // namespace
+
+void Renderer::PoseFigure(Transform& root, const Animator& animator, const MeshRenderer& body) {
+    const glm::mat4 rootWorld = root.localToWorldMatrix();
+    if (!Finite(rootWorld) || std::abs(glm::determinant(glm::mat3(rootWorld))) < 1e-12f) return;
+    const glm::mat4 toRoot = glm::inverse(rootWorld);
+
+    Transform *head = nullptr, *hands[2] = {nullptr, nullptr};
+    for (Transform* child : root.children()) {
+        const std::string& name = child->gameObject().name;
+        if (name == "Head") head = child;
+        else if (name == "LeftHand") hands[0] = child;
+        else if (name == "RightHand") hands[1] = child;
+    }
+    Transform& bodyT = body.transform();
+    FigureBuild build;
+    if (head && std::isfinite(head->localPosition().y) && head->localPosition().y > 0.1f)
+        build.size = head->localPosition().y / 1.6f;
+    const float k = build.size;
+    build.leftHandRest = hands[0] ? hands[0]->localPosition() : glm::vec3(-0.36f, 0.9f, 0.05f) * k;
+    build.rightHandRest = hands[1] ? hands[1]->localPosition() : glm::vec3(0.36f, 0.9f, 0.05f) * k;
+    if (bodyT.parent() == &root) {
+        const float half = std::abs(body.size.y * bodyT.localScale().y) * 0.5f;
+        build.hasBody = true;
+        build.bodyTop = bodyT.localPosition().y + half;
+        build.bodyBottom = bodyT.localPosition().y - half;
+    }
+
+    FigurePoseInput input;
+    const int layers = animator.controller() ? static_cast<int>(animator.controller()->layers().size()) : 0;
+    if (layers > 0) input.base = LayerState(animator, 0);
+    for (int l = 1; l < layers && l <= static_cast<int>(input.overlays.size()); ++l)
+        input.overlays[static_cast<std::size_t>(l - 1)] = LayerState(animator, l);
+    for (int g = 0; g < 4; ++g) {
+        const AnimatorIKGoalState& goal = animator.ikGoal(static_cast<AvatarIKGoal>(g));
+        input.goals[static_cast<std::size_t>(g)] = {glm::vec3(toRoot * glm::vec4(goal.position, 1.0f)),
+                                                    goal.positionWeight};
+    }
+    const FigurePose pose = engine::PoseFigure(build, input);
+
+    // Each part's subtree moves from its rest place to its posed one.
+    auto place = [&](Transform* part, const glm::mat4& posedLocal) {
+        if (!part || part->parent() != &root) return;
+        const glm::mat4 rest = LocalMatrix(*part);
+        if (std::abs(glm::determinant(glm::mat3(rest))) < 1e-12f) return;
+        PlacePosed(*part, rootWorld * posedLocal * glm::inverse(rest) * toRoot);
+    };
+    place(&bodyT, pose.body * LocalMatrix(bodyT));
+    place(head, pose.upper * (head ? LocalMatrix(*head) : glm::mat4(1.0f)));
+    for (int i = 0; i < 2; ++i) {
+        if (!hands[i]) continue;
+        glm::mat4 posed = pose.hands * LocalMatrix(*hands[i]);
+        posed[3] = glm::vec4(i == 0 ? pose.leftHand : pose.rightHand, 1.0f);
+        place(hands[i], posed);
+    }
+
+    const glm::vec4 sleeve = SafeColor(body.color);
+    const glm::vec4 trousers(sleeve.r * 0.55f, sleeve.g * 0.55f, sleeve.b * 0.55f, sleeve.a);
+    for (std::size_t i = 0; i < 2; ++i) {
+        AddLimb(rootWorld, pose.shoulder[i], i == 0 ? pose.leftHand : pose.rightHand, pose.limbThickness * 0.75f,
+                sleeve);
+        AddLimb(rootWorld, pose.hip[i], pose.knee[i], pose.limbThickness, trousers);
+        AddLimb(rootWorld, pose.knee[i], pose.foot[i], pose.limbThickness, trousers);
+    }
+    ++counting_.figures;
+}
+
+void Renderer::PlacePosed(Transform& part, const glm::mat4& delta) {
+    if (!Finite(delta)) return;
+    if (Ref<MeshRenderer> r = part.gameObject().GetComponent<MeshRenderer>()) {
+        r->posedWorld_ = delta * part.localToWorldMatrix();
+        r->posedPass_ = posePass_;
+    }
+    for (Transform* child : part.children())
+        if (child->gameObject().activeInHierarchy()) PlacePosed(*child, delta);
+}
+
+void Renderer::AddLimb(const glm::mat4& rootWorld, const glm::vec3& from, const glm::vec3& to, float thickness,
+                       const glm::vec4& color) {
+    if (color.a <= 0.0f) return;
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    if (!std::isfinite(len)) return;
+    // A capsule standing along Y, turned onto the limb; its round ends sit on the joints.
+    glm::mat4 m = glm::translate(rootWorld, (from + to) * 0.5f);
+    if (len > 1e-5f) {
+        const glm::vec3 dir = d / len, up(0.0f, 1.0f, 0.0f);
+        const glm::vec3 axis = glm::cross(up, dir);
+        const float s = glm::length(axis), c = glm::dot(up, dir);
+        if (s > 1e-6f)
+            m = glm::rotate(m, std::atan2(s, c), axis / s);
+        else if (c < 0.0f)
+            m = glm::rotate(m, glm::radians(180.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    }
+    AddShapeParts(Shape::Capsule, m, glm::vec3(thickness, len + thickness, thickness), color, true);
 }
 
 bool Renderer::EnsureShadowMap() {

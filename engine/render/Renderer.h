@@ -15,8 +15,11 @@
 
 namespace engine {
 
+class Animator;
 class Camera;
 class Light;
+class MeshRenderer;
+class Transform;
 class RenderContext;
 class RenderTexture;
 
@@ -35,6 +38,7 @@ struct RenderStats {
     int shadowCasters = 0; // shape parts drawn into shadow maps
     int lineSegments = 0;
     int particles = 0;
+    int figures = 0;       // characters posed from their animators in camera passes
     float frameTimeMs = 0.0f;         // real time between the last two frames
     float averageFrameTimeMs = 0.0f;  // smoothed over about a second
 };
@@ -136,6 +140,13 @@ private:
     void DrawScreen(const RenderTargetInfo& target);
     void DrawCamera(Camera& camera, const RenderTargetInfo& target);
     void CollectParts(const Camera& camera);
+    void AddShapeParts(Shape shape, const glm::mat4& world, const glm::vec3& size, const glm::vec4& color,
+                       bool castShadows);
+    void PoseFigures(const Camera& camera);
+    void PoseFigure(Transform& root, const Animator& animator, const MeshRenderer& body);
+    void PlacePosed(Transform& part, const glm::mat4& delta);
+    void AddLimb(const glm::mat4& rootWorld, const glm::vec3& from, const glm::vec3& to, float thickness,
+                 const glm::vec4& color);
     bool EnsureShadowMap();
     bool ComputeShadow(const Camera& camera, const Light& light, float aspect);
     void DrawShadowMap();
@@ -181,6 +192,8 @@ private:
     std::vector<Overlay> overlays_, addedOverlays_;
     int nextOverlayId_ = 1;
     bool runningOverlays_ = false;
+
+    std::uint64_t posePass_ = 0;  // numbers the camera passes, for MeshRenderer::posedPass_
 
     // Shadow of the current camera pass.
     bool shadowOn_ = false;

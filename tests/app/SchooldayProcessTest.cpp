@@ -292,10 +292,9 @@ TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
         // Screenshots are drawn off screen, on their own.
         {{"--screenshot", "x.png", "--frames", "2"}, ":0", "it needs --headless"},
         {{"--headless", "--console", "--screenshot", "x.png", "--frames", "2"}, "", "runs on its own"},
-        // Pieces that come with later work say so instead of pretending.
-        {{"--headless", "--autoplay", "all"}, "", "not available in this build yet"},
-        {{"--headless", "--console", "--level", "3"}, "", "not available in this build yet"},
-        {{"--headless", "--screenshot", "x.png", "--frames", "2", "--level", "3"}, "", "not available in this build yet"},
+        // A level start is for looking at one level: there are ten, and the scripted players choose their own.
+        {{"--headless", "--console", "--level", "11"}, "", "there are 10 levels"},
+        {{"--headless", "--autoplay", "all", "--level", "3"}, "", "--level starts the window"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -376,6 +375,30 @@ TEST_F(SchooldayProcess, AHeadlessScreenshotOfTheMainMenuIsAPngOfTheAskedSize) {
     EXPECT_FALSE(fs::exists(root / "nogl.png"));
 }
 
+// --level starts the play scene at that level on a copy of the saved settings: the run sees the level, and
+// the next plain run still finds the player's own progress.
+TEST_F(SchooldayProcess, ALevelStartOpensThePlaySceneAndLeavesTheSavedProgressAlone) {
+    const fs::path data = root / "D";
+    ASSERT_EQ(Console(data, "prefs setint Level 6\nprefs setstr Name Tina\nquit\n").out, "ok\nok\nbye\n");
+
+    const Outcome console = Run({"--headless", "--console", "--level", "3", "--data-dir", data.string()},
+                                "scene\nprefs get Level\nprefs get Name\nprefs setint Level 9\nquit\n");
+    EXPECT_EQ(console.status, 0) << console.err;
+    EXPECT_EQ(console.out, "MainScene\n2\nTina\nok\nbye\n") << console.err;
+
+    const fs::path file = root / "level3.png";
+    const Outcome shot = Run({"--headless", "--screenshot", file.string(), "--frames", "2", "--size", "320x180",
+                              "--level", "3", "--data-dir", data.string()});
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    const Picture picture = DecodePng(file);
+    ASSERT_TRUE(picture.decoded()) << file << "\n" << shot.err;
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 180);
+    EXPECT_FALSE(picture.uniform()) << "the play scene drew nothing but one colour";
+
+    EXPECT_EQ(Console(data, "prefs get Level\nprefs get Name\n").out, "6\nTina\nbye\n");
+}
+
 // The window on SDL's off-screen video driver (no X server needed): it opens at the asked size, runs the
 // main menu and closes cleanly when the system asks it to (SIGTERM arrives as SDL's quit event).
 TEST_F(SchooldayProcess, TheWindowOpensAtTheAskedSizeAndClosesCleanly) {
@@ -396,6 +419,30 @@ TEST_F(SchooldayProcess, TheWindowOpensAtTheAskedSizeAndClosesCleanly) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("Window open at 640x360"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+// The street scene's walked door played through the console: the girl put in front of it is walked into
+// the shop, the shop switched on and the street off, the joystick taken until the walk ends, and the
+// door armed again half a second later.
+TEST_F(SchooldayProcess, TheStreetTestSceneWalksTheGirlThroughTheShopDoor) {
+    const Outcome run = Console(root / "D",
+                                "load tests/StreetTest\n"
+                                "active /Shop\n"
+                                "teleport /Girl 0 0 -1.2\n"
+                                "step 3\n"
+                                "active /Shop\n"
+                                "active /Street\n"
+                                "get /Canvas/New_joystick Joystick enabled\n"
+                                "run 5.7\n"
+                                "get /Canvas/New_joystick Joystick enabled\n"
+                                "active /ShopDoor/GoOutSide\n"
+                                "run 0.6\n"
+                                "active /ShopDoor/GoOutSide\n"
+                                "get /Girl Transform position\n"
+                                "active /Shop\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ok\n0 0\nok\nok\n1 1\n0 0\n0\nok\n1\n0 0\nok\n1 1\n0 0 2.5\n1 1\nbye\n");
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -169,3 +169,30 @@ TEST_F(LifecycleTest, CallbacksThatDestroyOrCreateDuringTheEngineWalkAreSafe) {
     world.Step(2);
     EXPECT_EQ(world.engine().updateList().size(), 0u);
 }
+
+namespace {
+struct StepCounter : EngineSystem {
+    int steps = 0;
+    void FixedStep(float) override { ++steps; }
+};
+struct OtherSystem : EngineSystem {};
+}  // namespace
+
+// Systems are looked up by type very often and the answers are kept: one added after a look-up that
+// found nothing must still be found, and each type keeps its own answer.
+TEST(EngineSystems, LookUpFindsSystemsAddedAfterAMissAndTimesTheirHooks) {
+    Engine engine;
+    EXPECT_EQ(engine.GetSystem<StepCounter>(), nullptr);
+    StepCounter& counter = engine.AddSystem(std::make_unique<StepCounter>());
+    EXPECT_EQ(engine.GetSystem<StepCounter>(), &counter);
+    EXPECT_EQ(engine.GetSystem<OtherSystem>(), nullptr);
+    OtherSystem& other = engine.AddSystem(std::make_unique<OtherSystem>());
+    EXPECT_EQ(engine.GetSystem<OtherSystem>(), &other);
+    EXPECT_EQ(engine.GetSystem<StepCounter>(), &counter);
+    EXPECT_EQ(engine.GetSystem<EngineSystem>(), static_cast<EngineSystem*>(&counter));  // the first one of a base type
+
+    engine.RunFrames(10);
+    EXPECT_GT(counter.steps, 0);
+    EXPECT_GT(counter.busySeconds, 0.0);
+    EXPECT_GE(engine.timings().scripts, 0.0);
+}

@@ -19,6 +19,7 @@
 #include "front_end/MenuRegistration.h"
 #include "front_end/ShopRegistration.h"
 #include "game_flow/GameFlowRegistration.h"
+#include "game_flow/GameRegistration.h"
 #include "game_flow/LevelFlowRegistration.h"
 #include "vehicles/VehicleCamera.h"
 #include "PlayScene.h"
@@ -237,6 +238,21 @@ TEST_F(GameManagerTest, StartOkSchedulesTheRatingInLevelThreeAndTheTalkPanelInLe
     }
     game_flow_test::ResetLevelState();
     {
+        // Closed at once, before the pause would fall: the game must not freeze with no pop-up to resume it.
+        TestWorld world;
+        SettingsStore::Current().SetInt("Level", 2);
+        PlayScene play(world);
+        world.Advance(2.1);
+        play.gm->startok();
+        world.Advance(10.1);
+        ASSERT_TRUE(play.rateus->activeSelf());
+        play.gm->later();
+        world.Advance(1.0);
+        EXPECT_FALSE(play.rateus->activeSelf());
+        EXPECT_EQ(Time::timeScale, 1.0f);
+    }
+    game_flow_test::ResetLevelState();
+    {
         TestWorld world;
         SettingsStore::Current().SetInt("Level", 5);
         PlayScene play(world);
@@ -352,13 +368,8 @@ void AddPlaySceneTypes() {
     static bool added = false;
     if (added) return;
     added = true;
-    TestWorld::AddTypes([](engine::TypeRegistry& registry) {
-        RegisterGameFlowTypes(registry);
-        RegisterLevelFlowTypes(registry);
-        RegisterMenuTypes(registry);
-        RegisterShopTypes(registry);
-        RegisterEffectsTypes(registry);
-    });
+    // The play scene holds every subsystem's components.
+    TestWorld::AddTypes(RegisterGameTypes);
 }
 
 }  // namespace

@@ -210,3 +210,53 @@ TEST_F(VehicleCameraTest, WithoutATargetItLogsOnceAndStaysPut) {
     EXPECT_EQ(world.ErrorCount(), 1);
     ExpectNear(cameraObject.transform().position(), {1.0f, 2.0f, 3.0f}, "unmoved");
 }
+
+// A level's first frame and a switch to another character or car: the camera starts behind the new
+// target at once (no smoothed turn across the scene's walls); later turns of that target are smoothed.
+TEST_F(VehicleCameraTest, ANewTargetIsMetFromBehindAtOnceAndItsLaterTurnsAreSmoothed) {
+    GameObject& car = world.Create("Car");
+    struct Case {
+        GameObject* target;
+        float yaw;
+        const char* what;
+    };
+    const std::vector<Case> cases = {{&girl, 135.0f, "first target"}, {&car, -90.0f, "switched target"}};
+    cameraObject.transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
+    for (const Case& k : cases) {
+        k.target->transform().SetPosition({2.0f, 0.0f, 1.0f});
+        k.target->transform().SetEulerAngles({0.0f, k.yaw, 0.0f});
+        camera.target = &k.target->transform();
+        world.Step();
+        EXPECT_NEAR(Turn(cameraObject.transform().eulerAngles().y, k.yaw), 0.0f, kTol) << k.what;
+        const glm::vec3 behind = glm::vec3(2.0f, 1.0f, 1.0f) - 5.0f * (cameraObject.transform().rotation() * glm::vec3(0, 0, 1));
+        ExpectNear(cameraObject.transform().position(), behind, k.what);
+    }
+    car.transform().SetEulerAngles({0.0f, 0.0f, 0.0f});  // the same target turning
+    world.Step();
+    const float moved = Turn(-90.0f, cameraObject.transform().eulerAngles().y);
+    EXPECT_GT(moved, 0.0f);
+    EXPECT_LT(moved, 90.0f) << "smoothed, not snapped";
+}
+
+// The game manager switches the camera off for 0.5 s around a teleport (also at a level's start,
+// before the set-up moves the player to the spawn); a set-up may then put it behind the player at once.
+TEST_F(VehicleCameraTest, SnapToTargetPlacesThePausedCameraBehindTheTargetAndItHoldsThere) {
+    PastStartFraming();
+    camera.SetEnabled(false);
+    girl.transform().SetPosition({20.0f, 0.0f, -10.0f});  // the teleport, under the paused camera
+    girl.transform().SetEulerAngles({0.0f, 90.0f, 0.0f});
+    camera.SnapToTarget();
+    const float s = std::sin(glm::radians(10.0f)), c = std::cos(glm::radians(10.0f));
+    const glm::vec3 placed = cameraObject.transform().position();
+    ExpectNear(placed, glm::vec3(20.0f, 2.5f, -10.0f) + 7.0f * glm::vec3(-c, s, 0.0f), "behind the teleported target");
+    EXPECT_NEAR(Turn(cameraObject.transform().eulerAngles().y, 90.0f), 0.0f, kTol);
+    girl.transform().SetPosition({25.0f, 0.0f, -10.0f});
+    world.Step(5);
+    ExpectNear(cameraObject.transform().position(), placed, "held while switched off");
+    EXPECT_EQ(world.ErrorCount(), 0);
+
+    camera.target = nullptr;
+    camera.SnapToTarget();
+    EXPECT_TRUE(world.ErrorLogged("CameraRelated::VehicleCamera on /PlayerCamera: SnapToTarget with no target"));
+    ExpectNear(cameraObject.transform().position(), placed, "unmoved without a target");
+}

@@ -275,6 +275,28 @@ struct SelfDestroyer : Behaviour {
 };
 }  // namespace
 
+// The animator keeps the list of behaviours it calls in the IK pass between frames: one added later
+// is called from its first frame, one destroyed is never called again, and the pass goes on for the rest.
+TEST_F(AnimatorTest, IKPassFollowsTheBehavioursAddedAndDestroyedBetweenFrames) {
+    auto& first = hero.AddComponent<IKUser>();
+    world.Step();
+    EXPECT_EQ(first.layers, (std::vector<int>{0, 1}));
+
+    auto& second = hero.AddComponent<IKUser>();
+    world.Step();
+    EXPECT_EQ(second.layers, (std::vector<int>{0, 1}));
+    EXPECT_EQ(first.layers.size(), 4u);
+
+    world.engine().DestroyNow(first);
+    for (int i = 0; i < 3; ++i) {
+        auto& replacement = hero.AddComponent<IKUser>();  // may well take the freed one's place in memory
+        world.Step();
+        EXPECT_EQ(replacement.layers, (std::vector<int>{0, 1})) << i;
+        world.engine().DestroyNow(replacement);
+    }
+    EXPECT_EQ(second.layers.size(), 8u);
+}
+
 TEST_F(AnimatorTest, IKPassCallsEachIKLayerAndKeepsTheGoalsUntilTheNextPass) {
     auto& user = hero.AddComponent<IKUser>();
     auto& idle = hero.AddComponent<IKUser>();

@@ -1,0 +1,405 @@
+#include "app/Autoplay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/AutoplayPlan.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/SettingsStore.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UiSystem.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kLevels = 10;
+
+bool ParseLevelNumber(std::string_view text, int& out) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kLevels)
+        return false;
+    out = value;
+    return true;
+}
+
+bool CallMatches(const engine::BoundCall& call, std::string_view operation, std::optional<int> argument) {
+    if (call.operation != operation) return false;
+    if (!argument) return true;
+    return call.argument.is_number_integer() && call.argument.get<int>() == *argument;
+}
+
+bool ButtonRuns(const engine::Button& button, std::string_view operation, std::optional<int> argument) {
+    return std::any_of(button.onClick.calls.begin(), button.onClick.calls.end(),
+                       [&](const engine::BoundCall& call) { return CallMatches(call, operation, argument); });
+}
+
+glm::vec3 Flat(glm::vec3 v) {
+    v.y = 0.0f;
+    return v;
+}
+
+}  // namespace
+
+AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error) {
+    AutoplayRequest request;
+    error.clear();
+    if (text == "frontend") {
+        request.frontEnd = true;
+        return request;
+    }
+    if (text == "all") {
+        for (int level = 1; level <= kLevels; ++level) request.levels.push_back(level);
+        return request;
+    }
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        int level = 0;
+        if (!ParseLevelNumber(text.substr(start, comma - start), level)) {
+            error = fmt::format("--autoplay needs 'all' or a level number (1 to {}), a comma list of them, or "
+                                "'frontend'; '{}' is none of these",
+                                kLevels, text);
+            request.levels.clear();
+            return request;
+        }
+        request.levels.push_back(level);
+        start = comma + 1;
+    }
+    return request;
+}
+
+std::string FormatResultLine(const AutoplayResult& r) {
+    std::string line = fmt::format("{}: {} sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", r.name,
+                                   r.won ? "won" : "lost", r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter,
+                                   r.wallMs);
+    if (!r.won) line += " reason: " + (r.reason.empty() ? std::string("unknown") : r.reason);
+    return line;
+}
+
+std::string FormatTotalLine(const std::vector<AutoplayResult>& results) {
+    AutoplayResult total;
+    int won = 0;
+    for (const AutoplayResult& r : results) {
+        won += r.won ? 1 : 0;
+        total.simSeconds += r.simSeconds;
+        total.frames += r.frames;
+        total.wallMs += r.wallMs;
+    }
+    const int before = results.empty() ? 0 : results.front().coinsBefore;
+    const int after = results.empty() ? 0 : results.back().coinsAfter;
+    return fmt::format("total: {} of {} won sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", won,
+                       results.size(), total.simSeconds, total.frames, before, after, total.wallMs);
+}
+
+// ---- hands ----
+
+const std::vector<engine::UiElement>& AutoplayHands::ElementsNow() const {
+    if (elementsFrame_ != engine::Time::frameCount) {
+        const engine::UiSystem* ui = engine_.GetSystem<engine::UiSystem>();
+        elements_ = ui ? ui->Elements() : std::vector<engine::UiElement>{};
+        elementsFrame_ = engine::Time::frameCount;
+    }
+    return elements_;
+}
+
+engine::Ref<engine::GameObject> AutoplayHands::FindButton(std::string_view operation,
+                                                          std::optional<int> argument) const {
+    const engine::UiSystem* ui = engine_.GetSystem<engine::UiSystem>();
+    if (!ui) return {};
+    const std::vector<engine::UiElement>& elements = ElementsNow();
+    // Topmost first, as the eye finds it.
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        engine::GameObject* object = it->object.TryGet();
+        if (!object) continue;
+        const engine::Ref<engine::Button> button = object->GetComponent<engine::Button>();
+        if (!button || !ButtonRuns(*button, operation, argument)) continue;
+        if (ui->CanPress(*object).ok) return it->object;
+    }
+    return {};
+}
+
+std::string AutoplayHands::WhyNotPressable(std::string_view operation, std::optional<int> argument) const {
+    const engine::UiSystem* ui = engine_.GetSystem<engine::UiSystem>();
+    if (!ui) return "no UI";
+    std::string why = fmt::format("no button for '{}' on screen", operation);
+    for (const engine::UiElement& e : ElementsNow()) {
+        engine::GameObject* object = e.object.TryGet();
+        if (!object) continue;
+        const engine::Ref<engine::Button> button = object->GetComponent<engine::Button>();
+        if (!button || !ButtonRuns(*button, operation, argument)) continue;
+        const engine::PressCheck check = ui->CanPress(*object);
+        if (check.ok) return "pressable";
+        why = fmt::format("{} is {}", object->Path(), check.reason);
+    }
+    return why;
+}
+
+engine::Ref<engine::GameObject> AutoplayHands::FindInputField() const {
+    const engine::UiSystem* ui = engine_.GetSystem<engine::UiSystem>();
+    if (!ui) return {};
+    const std::vector<engine::UiElement>& elements = ElementsNow();
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        engine::GameObject* object = it->object.TryGet();
+        if (!object || it->box.Empty()) continue;
+        const engine::Ref<engine::InputField> field = object->GetComponent<engine::InputField>();
+        if (!field || !field->isActiveAndEnabled() || !field->interactable) continue;
+        const auto box = ui->ScreenBoxOf(*object);
+        if (!box) continue;
+        const engine::Ref<engine::Component> handler = engine::UiSystem::HandlerFor(ui->Raycast(box->center()));
+        if (handler == field.TryGet()) return it->object;
+    }
+    return {};
+}
+
+bool AutoplayHands::Tap(const engine::GameObject& object) {
+    const engine::UiSystem* ui = engine_.GetSystem<engine::UiSystem>();
+    const auto box = ui ? ui->ScreenBoxOf(object) : std::nullopt;
+    if (!box || box->Empty()) return false;
+    const glm::vec2 centre = box->center();
+    engine::Input::Queue(engine::InputEvent::MouseMove(centre));
+    engine::Input::Queue(engine::InputEvent::MouseDown(centre));
+    engine::Input::Queue(engine::InputEvent::MouseUp(centre));
+    return true;
+}
+
+void AutoplayHands::Type(const std::string& text) { engine::Input::Queue(engine::InputEvent::TextTyped(text)); }
+
+void AutoplayHands::PressKey(engine::Key key) {
+    engine::Input::Queue(engine::InputEvent::KeyDown(key));
+    engine::Input::Queue(engine::InputEvent::KeyUp(key));
+}
+
+void AutoplayHands::Stick(glm::vec2 value) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y)) value = glm::vec2(0.0f);
+    value = glm::clamp(value, glm::vec2(-1.0f), glm::vec2(1.0f));
+    if (value == stick_) return;
+    stick_ = value;
+    engine::Input::Queue(engine::InputEvent::PadAxis(engine::GamepadAxis::LeftX, value.x));
+    engine::Input::Queue(engine::InputEvent::PadAxis(engine::GamepadAxis::LeftY, value.y));
+}
+
+// ---- steering ----
+
+float GroundDistance(const glm::vec3& a, const glm::vec3& b) { return glm::length(Flat(b - a)); }
+
+float HeadingError(const engine::Transform& mover, const glm::vec3& aim) {
+    const glm::vec3 to = Flat(aim - mover.position());
+    const glm::vec3 forward = Flat(mover.forward());
+    const glm::vec3 right = Flat(mover.right());
+    if (glm::length(to) < 1e-4f || glm::length(forward) < 1e-6f) return 0.0f;
+    return glm::degrees(std::atan2(glm::dot(to, right), glm::dot(to, forward)));
+}
+
+glm::vec2 SteerTowards(const engine::Transform& mover, const glm::vec3& aim) {
+    const float error = HeadingError(mover, aim);
+    const float turn = std::clamp(error / 25.0f, -1.0f, 1.0f);
+    const float off = std::abs(error);
+    // Far off to the side: turn on the spot; roughly ahead: full stride, easing off as the angle grows.
+    const float forward = off > 75.0f ? 0.0f : std::clamp(1.0f - (off - 20.0f) / 55.0f, 0.3f, 1.0f);
+    return {turn, forward};
+}
+
+glm::vec3 PursuitPoint(const std::vector<glm::vec3>& corners, const glm::vec3& from, float lookahead) {
+    if (corners.empty()) return from;
+    if (corners.size() == 1) return corners.front();
+    // The segment nearest to where the mover is now.
+    std::size_t nearest = 0;
+    float best = 1e30f;
+    glm::vec3 foot = corners.front();
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+        const glm::vec3 a = Flat(corners[i]), b = Flat(corners[i + 1]), p = Flat(from);
+        const glm::vec3 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 1e-8f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const glm::vec3 q = a + ab * t;
+        const float d = glm::length(p - q);
+        if (d < best) {
+            best = d;
+            nearest = i;
+            foot = corners[i] + (corners[i + 1] - corners[i]) * t;
+        }
+    }
+    // Walk the path from the foot point on.
+    float left = lookahead;
+    glm::vec3 at = foot;
+    for (std::size_t i = nearest + 1; i < corners.size(); ++i) {
+        const float seg = GroundDistance(at, corners[i]);
+        if (seg >= left && seg > 1e-6f) return at + (corners[i] - at) * (left / seg);
+        left -= seg;
+        at = corners[i];
+    }
+    return corners.back();
+}
+
+// ---- the runner ----
+
+AutoplayDataDir::AutoplayDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "schoolday-autoplay-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch settings folder");
+    path_ = pattern;
+}
+
+AutoplayDataDir::~AutoplayDataDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+constexpr double kLevelLimit = 420.0;  // unscaled seconds: the countdown (250 s) plus pop-ups and loading
+constexpr int kSettleFrames = 3;
+
+class Runner {
+public:
+    explicit Runner(engine::Engine& engine) : engine_(engine), hands_(engine), context_(engine, hands_) {}
+
+    // Plays the plan's steps on from where the game is now; the reason it stopped, empty when every step
+    // was done.
+    std::string Play(const AutoplayPlan& plan, double limit, AutoplayResult& result) {
+        for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+            const AutoplayStep& step = plan.steps[i];
+            context_.stepSeconds = 0.0;
+            context_.stepFrames = 0;
+            context_.note.clear();
+            lastError_.clear();
+            const std::string where = fmt::format("{} step {} of {} \"{}\"", plan.name, i + 1, plan.steps.size(),
+                                                  step.what);
+            for (;;) {
+                if (Failed()) return where + ": the countdown ran out (the failure pop-up is up)" + Seen();
+                StepState state = StepState::Running;
+                if (settle_ > 0)
+                    --settle_;
+                else if (CloseInterruptions(context_))
+                    settle_ = kSettleFrames;
+                else
+                    state = step.tick(context_);
+                if (std::getenv("AUTOPLAY_TRACE") && context_.stepFrames % 60 == 0)
+                    fmt::print(stderr, "[{:.1f}] (time scale {}) {} | {}\n", result.simSeconds, engine::Time::timeScale,
+                               step.what, context_.note);
+                if (state == StepState::Done) break;
+                if (context_.stepSeconds > step.timeLimit)
+                    return fmt::format("{}: not done after {:.0f} s", where, step.timeLimit) + Seen();
+                if (result.simSeconds > limit)
+                    return fmt::format("{}: over the {:.0f} s limit", where, limit) + Seen();
+                Frame(result);
+            }
+        }
+        return {};
+    }
+
+    AutoplayResult Level(int level) {
+        AutoplayResult result;
+        result.name = "level " + std::to_string(level);
+        const auto start = std::chrono::steady_clock::now();
+        engine::SettingsStore& store = engine::SettingsStore::Current();
+        result.coinsBefore = store.GetInt("TotalScore");
+        // A level is played from its button on the level selection. When it is not there yet (a run that
+        // starts at a later level, or after a lost one), the selection is opened and the level made
+        // selectable in this run's own scratch store, as earlier wins would have left it.
+        if (store.GetInt("SavedQuest") < level - 1) store.SetInt("SavedQuest", level - 1);
+        if (context_.SceneName() != "CrazyLevelScene") OpenLevelSelection();
+        result.reason = Play(LevelPlan(level), kLevelLimit, result);
+        result.won = result.reason.empty();
+        result.coinsAfter = store.GetInt("TotalScore");
+        result.wallMs = Since(start);
+        if (!result.won) Abandon();
+        return result;
+    }
+
+    AutoplayResult FrontEnd() {
+        AutoplayResult result;
+        result.name = "frontend";
+        const auto start = std::chrono::steady_clock::now();
+        result.coinsBefore = engine::SettingsStore::Current().GetInt("TotalScore");
+        Frame(result);  // the launch's first frame: the screens wake and arrange themselves
+        result.reason = Play(FrontEndToLevelSelection(), kLevelLimit, result);
+        if (result.reason.empty()) result.reason = Play(LevelPlan(1), result.simSeconds + kLevelLimit, result);
+        if (result.reason.empty()) result.reason = Play(FrontEndBackWithLevelTwo(), result.simSeconds + 30.0, result);
+        result.won = result.reason.empty();
+        result.coinsAfter = engine::SettingsStore::Current().GetInt("TotalScore");
+        result.wallMs = Since(start);
+        if (!result.won) Abandon();
+        return result;
+    }
+
+private:
+    static double Since(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    void Frame(AutoplayResult& result) {
+        engine_.Frame(engine_.frameStep);
+        result.simSeconds += engine_.frameStep;
+        ++result.frames;
+        context_.stepSeconds += engine_.frameStep;
+        ++context_.stepFrames;
+        for (const engine::LogLine& line : engine::Log::Take())
+            if (line.level == engine::LogLevel::Error) lastError_ = line.message;
+    }
+
+    bool Failed() const {
+        return context_.SceneName() == "MainScene" &&
+               (context_.CanPress("SkipYesButton") || context_.CanPress("Restart"));
+    }
+
+    std::string Seen() const {
+        std::string seen;
+        if (!context_.note.empty()) seen += "; last seen: " + context_.note;
+        if (!lastError_.empty()) seen += "; last error logged: " + lastError_;
+        return seen;
+    }
+
+    void OpenLevelSelection() {
+        hands_.ReleaseStick();
+        engine::Time::timeScale = 1.0f;  // as every scene of the game starts
+        engine_.scenes().LoadSceneNow("CrazyLevelScene");
+        AutoplayResult scratch;
+        Frame(scratch);
+    }
+
+    // A lost level is left where it stopped; the next one starts from a fresh level selection.
+    void Abandon() {
+        hands_.ReleaseStick();
+        settle_ = 0;
+    }
+
+    engine::Engine& engine_;
+    AutoplayHands hands_;
+    AutoplayContext context_;
+    int settle_ = 0;
+    std::string lastError_;
+};
+
+}  // namespace
+
+int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ostream& out) {
+    Runner runner(engine);
+    std::vector<AutoplayResult> results;
+    auto report = [&](AutoplayResult r) {
+        out << FormatResultLine(r) << std::endl;
+        results.push_back(std::move(r));
+    };
+    if (request.frontEnd) report(runner.FrontEnd());
+    for (int level : request.levels) report(runner.Level(level));
+    out << FormatTotalLine(results) << std::endl;
+    const bool allWon = std::all_of(results.begin(), results.end(), [](const AutoplayResult& r) { return r.won; });
+    return allWon ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,120 @@
+#pragma once
+// The automatic playthrough: plays levels (or a whole first launch) the way a player does, through the
+// devices' events alone — taps on the on-screen rectangles of buttons, typed text, the gamepad's left stick —
+// steering over the navmesh towards the goal the guidance arrow shows. It reads what is on screen and
+// where things are; it never moves an object or calls a game component.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/input/InputEvent.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace app {
+
+// What `--autoplay` asked for: the first-launch flow, or levels by number (1..10) in the order given.
+struct AutoplayRequest {
+    bool frontEnd = false;
+    std::vector<int> levels;
+};
+
+// "all", "frontend", "3" or "1,4,7". Empty `error` when the text made sense.
+AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error);
+
+// One line of the table.
+struct AutoplayResult {
+    std::string name;  // "level 3", "frontend"
+    bool won = false;
+    double simSeconds = 0.0;  // real (unscaled) game seconds the run simulated
+    std::int64_t frames = 0;
+    int coinsBefore = 0, coinsAfter = 0;
+    double wallMs = 0.0;
+    std::string reason;  // why it was not won: the step it stopped in
+};
+
+// "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms" (lost lines end in "reason: ...").
+std::string FormatResultLine(const AutoplayResult& result);
+// "total: 9 of 10 won sim ... frames ... coins A -> B wall ... ms".
+std::string FormatTotalLine(const std::vector<AutoplayResult>& results);
+
+// The player's hands on the devices. Everything goes into the engine's input stream as events and is
+// taken in at the start of the next frame, exactly as the window's events are.
+class AutoplayHands {
+public:
+    explicit AutoplayHands(engine::Engine& engine) : engine_(engine) {}
+
+    // The button on screen whose click runs `operation` (and carries `argument`, when given) and that a tap
+    // at its centre would reach now: shown, interactable, not covered. None when there is no such button.
+    engine::Ref<engine::GameObject> FindButton(std::string_view operation, std::optional<int> argument = {}) const;
+    // Why no button for `operation` can be tapped now ("not on screen", "covered by /X", ...), for reports.
+    std::string WhyNotPressable(std::string_view operation, std::optional<int> argument = {}) const;
+    // The input field on screen that a tap would reach; none when there is none.
+    engine::Ref<engine::GameObject> FindInputField() const;
+
+    // A tap (mouse button down and up) at the centre of the object's on-screen rectangle. False when the
+    // object has no rectangle on screen.
+    bool Tap(const engine::GameObject& object);
+    void Type(const std::string& text);
+    void PressKey(engine::Key key);
+    // The gamepad's left stick (x right, y forward), sent only when it changes.
+    void Stick(glm::vec2 value);
+    void ReleaseStick() { Stick(glm::vec2(0.0f)); }
+    glm::vec2 stick() const { return stick_; }
+
+private:
+    // The UI's elements as laid out this frame: gathered once a frame, since every look at the screen
+    // (a dozen a frame) would otherwise walk and lay out the whole UI again.
+    const std::vector<engine::UiElement>& ElementsNow() const;
+
+    engine::Engine& engine_;
+    glm::vec2 stick_{0.0f};
+    mutable std::vector<engine::UiElement> elements_;
+    mutable std::int64_t elementsFrame_ = -1;
+};
+
+// Steering: the stick a player pushes to go from `mover` towards `aim` on the ground. x turns (positive
+// turns towards the mover's right), y goes forward; a goal far off to the side or behind is turned to with
+// little forward push, so the mover does not circle it.
+glm::vec2 SteerTowards(const engine::Transform& mover, const glm::vec3& aim);
+// The signed angle in degrees on the ground from the mover's forward to the direction of `aim`
+// (positive: to the right).
+float HeadingError(const engine::Transform& mover, const glm::vec3& aim);
+// The point `lookahead` metres along the path corners, starting from the corner segment nearest `from`;
+// the last corner when the path is shorter.
+glm::vec3 PursuitPoint(const std::vector<glm::vec3>& corners, const glm::vec3& from, float lookahead);
+// Ground distance (ignoring height).
+float GroundDistance(const glm::vec3& a, const glm::vec3& b);
+
+// A settings folder of its own for one playthrough, so that the player's real progress is never touched;
+// removed with everything in it at the end.
+class AutoplayDataDir {
+public:
+    AutoplayDataDir();  // throws std::runtime_error when no folder can be made
+    ~AutoplayDataDir();
+    AutoplayDataDir(const AutoplayDataDir&) = delete;
+    AutoplayDataDir& operator=(const AutoplayDataDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Plays what was asked on an engine that has the game's types and scenes registered and the settings store
+// open, writing one line per level and a total line to `out`. Frames are fixed steps run back to back.
+// Returns 0 when everything was won, 1 when something was not.
+int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ostream& out);
+
+}  // namespace app

@@ -1,0 +1,157 @@
+// The plans themselves: the first launch up to the level selection, and each level's way to its win as a
+// player finds it — the arrow, the buttons that show up, the people she is sent to.
+#include <string>
+
+#include "app/AutoplayPlan.h"
+#include "engine/GameObject.h"
+#include "engine/SettingsStore.h"
+#include "engine/ui/Image.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kAutoplayName = "Autoplay";
+
+Condition Won() { return ButtonShown("Next"); }
+
+// Walk to the bike standing in the street, get on, and wait until she rides.
+void BoardBike(std::vector<AutoplayStep>& steps, const std::string& why) {
+    steps.push_back(GoToVehicle("walk to the bike " + why + " until its get-on button shows", true,
+                                ButtonShown("DriveVehicle")));
+    steps.push_back(Press("press the bike's get-on button", "DriveVehicle"));
+    steps.push_back(WaitUntil("wait until she sits on the bike", Riding(), 10.0));
+}
+
+void GetOff(std::vector<AutoplayStep>& steps) {
+    steps.push_back(Press("press the get-off button", "LeaveVehicle", {}, 20.0));
+    steps.push_back(WaitUntil("wait until she stands beside the bike", OnFoot(), 10.0));
+}
+
+// Take a selfie with the person the arrow leads to: walk there, phone out, selfie mode, shutter, phone away.
+void SelfieWith(std::vector<AutoplayStep>& steps, const std::string& who) {
+    steps.push_back(GoToObject("walk to " + who, who, 1.2f, {}, 90.0));
+    steps.push_back(Press("take the phone out", "UseMobile"));
+    steps.push_back(Press("switch to selfie mode", "SelfieMode"));
+    steps.push_back(Press("press the shutter with " + who + " beside her", "Take"));
+    steps.push_back(WaitSeconds("look at the picture", 1.0));
+    steps.push_back(Press("leave selfie mode", "SelfieMode"));
+    steps.push_back(Press("put the phone away", "UseMobile"));
+}
+
+std::vector<AutoplayStep> LevelSteps(int level) {
+    std::vector<AutoplayStep> s;
+    switch (level) {
+        case 1:  // "Take your bag, get on bike and go to school!"
+            s.push_back(GoToArrowGoal("walk to the bag in her room and pick it up (the arrow's goal)", ArrowMoved()));
+            BoardBike(s, "in front of the house");
+            s.push_back(GoToArrowGoal("ride to the school parking (the bike arrow's goal)", ArrowMoved(), 150.0));
+            GetOff(s);
+            s.push_back(GoToArrowGoal("walk to Tina (the arrow's goal) until the level is won", Won(), 90.0));
+            break;
+        case 2:  // "Go to your class! you are already late."
+            s.push_back(GoToArrowGoal("walk to the classroom door and knock (the arrow's goal)", ArrowMoved()));
+            s.push_back(GoToArrowGoal("walk down the aisle to her seat until the level is won", Won(), 120.0));
+            break;
+        case 3:  // "Today is your Birthday, Take Selfie with your friends and Teachers marked on map!"
+            for (const char* who : {"Tina", "Rose", "Petter"}) SelfieWith(s, who);
+            s.push_back(WaitUntil("wait for the level to be won", Won(), 20.0));
+            break;
+        case 4:  // "Time to lunch! … Go to Cafeteria."
+            s.push_back(GoToArrowGoal("walk to the friends' table in the cafeteria (the arrow's goal)", ArrowMoved()));
+            s.push_back(GoToArrowGoal("fetch the food from the counter (the arrow's goal)", ArrowMoved()));
+            s.push_back(GoToArrowGoal("carry the food to the table, then sit until the level is won", Won(), 120.0));
+            break;
+        case 5:  // "Some boys are fighting with your friend! Call Principal to end the fight!"
+            s.push_back(GoToArrowGoal("walk to the fight in the yard (the arrow's goal)", ArrowMoved()));
+            s.push_back(GoToArrowGoal("run to the principal's office (the arrow's goal)", ButtonShown("Talk")));
+            s.push_back(TalkThrough("talk with the principal until the dialog closes"));
+            s.push_back(GoToArrowGoal("lead him back to the yard until the level is won", Won(), 120.0));
+            break;
+        case 6:  // "Your school time is over. … Tina need lift to her home!"
+            BoardBike(s, "by the school, Tina following");
+            s.push_back(WaitSeconds("wait for Tina to mount behind her", 3.0));
+            s.push_back(GoToArrowGoal("ride to Tina's house until the level is won", Won(), 180.0));
+            break;
+        case 7:  // "Mom's car got broken she need a ride to go home!"
+            s.push_back(WaitUntil("wait for Mom's call (its talk button shows)", ButtonShown("Talk"), 20.0));
+            s.push_back(TalkThrough("answer the phone call until the dialog closes", 60.0));
+            BoardBike(s, "by the house");
+            s.push_back(GoToArrowGoal("ride to Mom's place (the arrow's goal)", ArrowMoved(), 180.0));
+            s.push_back(WaitSeconds("wait for Mom to sit behind her", 3.0));
+            s.push_back(GoToArrowGoal("ride home until the level is won", Won(), 180.0));
+            break;
+        case 8:  // "Tina need help, Email her today's lecture but Thomas lost your tab, Ask him about Tab."
+            s.push_back(GoToArrowGoal("walk to Thomas and ask him about the tab (the arrow's goal)", ArrowMoved()));
+            s.push_back(GoToArrowGoal("look on her desk (the arrow's goal)", ArrowMoved()));
+            s.push_back(GoToArrowGoal("pick the tab up in the lounge until the level is won", Won(), 120.0));
+            break;
+        case 9:  // "Mom is calling for you go to kitchen!"
+            s.push_back(GoToArrowGoal("walk to Mom in the kitchen and listen (the arrow's goal)", ArrowMoved()));
+            s.push_back(GoToArrowGoal("go where the arrow sends her until the level is won", Won(), 120.0));
+            break;
+        case 10:  // "Take your bag, get on bike and go to school!" — with Mom's thanks on the way
+            s.push_back(GoToArrowGoal("walk to Mom (the arrow's goal) for her thanks", ArrowMoved()));
+            s.push_back(GoToArrowGoal("walk to the arrow's new goal until the level is won", Won(), 150.0));
+            break;
+        default: break;
+    }
+    return s;
+}
+
+// Level two's button shows its own picture now rather than the lock (level three's stays locked), and the
+// store agrees that it is open.
+bool LevelTwoUnlocked(AutoplayContext& c) {
+    if (c.SceneName() != "CrazyLevelScene") return false;
+    if (engine::SettingsStore::Current().GetInt("SavedQuest") < 1) return false;
+    const engine::Ref<engine::GameObject> two = c.hands().FindButton("setLevel", 1);
+    const engine::Ref<engine::GameObject> three = c.FindByName("Level3");
+    if (!two) return false;
+    const engine::Ref<engine::Image> twoImage = two->GetComponent<engine::Image>();
+    const engine::Ref<engine::Image> threeImage = three ? three->GetComponent<engine::Image>() : engine::Ref<engine::Image>();
+    return twoImage && (!threeImage || twoImage->sprite != threeImage->sprite);
+}
+
+}  // namespace
+
+bool HasLevelPlan(int level) { return level >= 1 && level <= 10; }
+
+AutoplayPlan LevelPlan(int level) {
+    AutoplayPlan plan{"level " + std::to_string(level), {}};
+    auto& s = plan.steps;
+    s.push_back(Press("press level " + std::to_string(level) + "'s button on the level selection", "setLevel",
+                      level - 1));
+    s.push_back(WaitUntil("wait through the loading screen for the play scene", SceneIs("MainScene"), 60.0));
+    s.push_back(Press("press OK on the start pop-up", "startok", {}, 20.0));
+    for (AutoplayStep& step : LevelSteps(level)) s.push_back(std::move(step));
+    s.push_back(Press("press Next on the success pop-up", "Next", {}, 30.0));
+    s.push_back(WaitUntil("wait for the level selection", SceneIs("CrazyLevelScene"), 60.0));
+    return plan;
+}
+
+AutoplayPlan FrontEndToLevelSelection() {
+    AutoplayPlan plan{"frontend", {}};
+    auto& s = plan.steps;
+    s.push_back(WaitUntil("watch the video logo until the privacy notice shows", ButtonShown("AcceptPolicy"), 20.0));
+    s.push_back(Press("accept the privacy notice", "AcceptPolicy"));
+    s.push_back(WaitUntil("watch the logo screen's loading bar until the name screen shows", ButtonShown("AddName"),
+                          20.0));
+    s.push_back(TypeIntoField("type her name into the name field", kAutoplayName));
+    s.push_back(Press("confirm the name", "AddName"));
+    s.push_back(Press("press Play on the main menu (it shows 4 s after the menu)", "PlayLevel", {}, 20.0));
+    s.push_back(WaitUntil("wait for the shop", SceneIs("InAppPurchase"), 30.0));
+    s.push_back(Press("look at the next item in the shop", "nextteam"));
+    s.push_back(Press("step back to the free bike", "backteam"));
+    s.push_back(Press("press Play in the shop with the free bike on show", "playlevel"));
+    s.push_back(WaitUntil("wait for the level selection", SceneIs("CrazyLevelScene"), 30.0));
+    return plan;
+}
+
+AutoplayPlan FrontEndBackWithLevelTwo() {
+    AutoplayPlan plan{"frontend", {}};
+    plan.steps.push_back(WaitUntil("back on the level selection, level two's button is unlocked", LevelTwoUnlocked,
+                                   10.0));
+    return plan;
+}
+
+}  // namespace app

@@ -1,0 +1,380 @@
+// The automatic playthrough: its request words and table lines, its taps on small UI scenes, its steering on a
+// small navmesh, and the program itself playing the first launch end to end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/AutoplayPlan.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/SettingsStore.h"
+#include "engine/Transform.h"
+#include "engine/kits/Joystick.h"
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
+#include "support/TestWorld.h"
+
+extern char** environ;
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+TEST(AutoplayRequest, ReadsAllFrontendNumbersAndListsAndRefusesTheRest) {
+    struct Case {
+        std::string text;
+        bool ok;
+        bool frontEnd;
+        std::vector<int> levels;
+    };
+    const Case cases[] = {
+        {"all", true, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"frontend", true, true, {}},
+        {"3", true, false, {3}},
+        {"10", true, false, {10}},
+        {"1,4,7", true, false, {1, 4, 7}},
+        {"2,2", true, false, {2, 2}},
+        {"", false, false, {}},
+        {"0", false, false, {}},
+        {"11", false, false, {}},
+        {"1,,2", false, false, {}},
+        {"1,", false, false, {}},
+        {"one", false, false, {}},
+        {"3x", false, false, {}},
+        {"all,1", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const app::AutoplayRequest r = app::ParseAutoplayRequest(c.text, error);
+        EXPECT_EQ(error.empty(), c.ok) << "'" << c.text << "': " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("--autoplay needs 'all' or a level number"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(r.frontEnd, c.frontEnd) << c.text;
+        EXPECT_EQ(r.levels, c.levels) << c.text;
+    }
+}
+
+TEST(AutoplayTable, LinesReadAsTheTableSaysAndALostOneSaysWhy) {
+    app::AutoplayResult won{"level 3", true, 84.24, 5052, 1500, 3000, 131.4, {}};
+    EXPECT_EQ(app::FormatResultLine(won), "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms");
+    app::AutoplayResult lost{"level 4", false, 250.0, 15000, 3000, 3000, 900.0, "level 4 step 5 of 8 \"x\": stuck"};
+    EXPECT_EQ(app::FormatResultLine(lost),
+              "level 4: lost sim 250.0 s frames 15000 coins 3000 -> 3000 wall 900 ms reason: level 4 step 5 of 8 "
+              "\"x\": stuck");
+    EXPECT_EQ(app::FormatTotalLine({won, lost}),
+              "total: 1 of 2 won sim 334.2 s frames 20052 coins 1500 -> 3000 wall 1031 ms");
+}
+
+// A canvas with a few buttons bound to operations by name, as the scenes bind them.
+struct AutoplayUi : ::testing::Test {
+    TestWorld world;
+    GameObject* canvas = nullptr;
+
+    void SetUp() override {
+        canvas = &world.Create("Canvas");
+        canvas->AddComponent<Canvas>();
+    }
+    Button& MakeButton(const std::string& name, const std::string& operation, std::optional<int> argument,
+                       glm::vec2 at, GameObject* parent = nullptr) {
+        GameObject& o = world.Create(name, parent ? parent : canvas);
+        o.AddComponent<UiRect>().SetCentered({0.5f, 0.5f}, at, {200, 100});
+        o.AddComponent<Image>();
+        Button& b = o.AddComponent<Button>();
+        BoundCall call;
+        call.target = "/Nowhere";
+        call.component = "Nothing";
+        call.operation = operation;
+        if (argument) call.argument = *argument;
+        b.onClick.calls.push_back(call);
+        return b;
+    }
+};
+
+TEST_F(AutoplayUi, ATapGoesThroughTheInputStreamAndClicksTheButtonWithTheMatchingArgument) {
+    Button& zero = MakeButton("Level1", "setLevel", 0, {-300, 0});
+    Button& one = MakeButton("Level2", "setLevel", 1, {300, 0});
+    world.Step();
+    app::AutoplayHands hands(world.engine());
+
+    const Ref<GameObject> found = hands.FindButton("setLevel", 1);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "Level2");
+    EXPECT_FALSE(hands.FindButton("setLevel", 5));
+    EXPECT_EQ(hands.FindButton("setLevel")->name, "Level2");  // topmost of the two: the later sibling
+
+    ASSERT_TRUE(hands.Tap(*found));
+    EXPECT_EQ(one.clickCount(), 0);  // queued only: nothing happens outside a frame
+    world.Step(3);
+    EXPECT_EQ(one.clickCount(), 1);
+    EXPECT_EQ(zero.clickCount(), 0);
+}
+
+TEST_F(AutoplayUi, ButtonsThatAPressWouldNotReachAreNotFoundAndSayWhy) {
+    Button& covered = MakeButton("Covered", "startok", {}, {0, 0});
+    GameObject& shade = world.Create("Shade", canvas);  // a later sibling on top, catching presses
+    shade.AddComponent<UiRect>().SetCentered({0.5f, 0.5f}, {0, 0}, {800, 800});
+    shade.AddComponent<Image>().raycastTarget = true;
+    Button& hidden = MakeButton("Hidden", "Next", {}, {0, 300});
+    hidden.gameObject().SetActive(false);
+    Button& dull = MakeButton("Dull", "Home", {}, {0, -450});
+    dull.interactable = false;
+    world.Step();
+    app::AutoplayHands hands(world.engine());
+
+    EXPECT_FALSE(hands.FindButton("startok"));
+    EXPECT_NE(hands.WhyNotPressable("startok").find("covered by /Canvas/Shade"), std::string::npos)
+        << hands.WhyNotPressable("startok");
+    EXPECT_FALSE(hands.FindButton("Next"));
+    EXPECT_NE(hands.WhyNotPressable("Next").find("no button"), std::string::npos);
+    EXPECT_FALSE(hands.FindButton("Home"));
+    EXPECT_NE(hands.WhyNotPressable("Home").find("not interactable"), std::string::npos);
+
+    shade.SetActive(false);
+    world.Step();
+    EXPECT_TRUE(hands.FindButton("startok"));
+    EXPECT_EQ(covered.clickCount(), 0);
+}
+
+TEST_F(AutoplayUi, APressStepWaitsForItsButtonAndTapsItOnce) {
+    Button& ok = MakeButton("Ok", "startok", {}, {0, 0});
+    ok.gameObject().SetActive(false);
+    world.Step();
+    app::AutoplayHands hands(world.engine());
+    app::AutoplayContext context(world.engine(), hands);
+    const app::AutoplayStep step = app::Press("press OK", "startok");
+
+    auto tickFrames = [&](int frames) {
+        app::StepState state = app::StepState::Running;
+        for (int i = 0; i < frames && state == app::StepState::Running; ++i) {
+            state = step.tick(context);
+            ++context.stepFrames;
+            world.Step();
+        }
+        return state;
+    };
+    EXPECT_EQ(tickFrames(30), app::StepState::Running);
+    EXPECT_NE(context.note.find("no button"), std::string::npos) << context.note;
+    ok.gameObject().SetActive(true);
+    EXPECT_EQ(tickFrames(30), app::StepState::Done);
+    EXPECT_EQ(ok.clickCount(), 1);
+}
+
+// A 30 x 30 floor with a wall across the middle; the player walks by the real joystick kit, pushed through the
+// gamepad's stick.
+struct AutoplaySteering : ::testing::Test {
+    TestWorld world;
+    GameObject* player = nullptr;
+
+    void SetUp() override {
+        GameObject& floor = world.Create("Floor");
+        auto& f = floor.AddComponent<NavMeshSource>();
+        f.shape = NavMeshSourceShape::Plane;
+        f.size = {30, 0, 30};
+        GameObject& wall = world.Create("Wall");
+        wall.transform().SetPosition({0, 1, 0});
+        auto& w = wall.AddComponent<NavMeshSource>();
+        w.size = {1, 2, 16};
+        w.walkable = false;
+
+        player = &world.Create("Player");
+        player->SetTag("Player");
+        GameObject& canvas = world.Create("Hud");
+        canvas.AddComponent<Canvas>();
+        GameObject& stick = world.Create("New_joystick", &canvas);
+        stick.AddComponent<UiRect>().SetCentered({0.1f, 0.1f}, {0, 0}, {200, 200});
+        auto& joystick = stick.AddComponent<Joystick>();
+        joystick.xAxisTransform = Ref<Transform>(player->transform());
+        joystick.yAxisTransform = Ref<Transform>(player->transform());
+        world.Step();
+    }
+
+    // Steers until within reach of the goal; the seconds it took, or a negative number when it never got there.
+    double WalkTo(const glm::vec3& goal, double limit) {
+        app::AutoplayHands hands(world.engine());
+        app::AutoplayContext context(world.engine(), hands);
+        for (double t = 0.0; t < limit; t += world.engine().frameStep) {
+            if (context.SteerTo(goal) < 0.5f) return t;
+            world.Step();
+        }
+        return -1.0;
+    }
+};
+
+TEST_F(AutoplaySteering, TheStickTurnsTowardsGoalsOnEitherSideAndBehind) {
+    struct Case {
+        glm::vec3 goal;
+        const char* where;
+    };
+    const Case cases[] = {
+        {{-5, 0, -10}, "behind, to the left"}, {{-10, 0, 3}, "left"}, {{-4, 0, 12}, "ahead"}, {{-12, 0, -12}, "corner"}};
+    for (const Case& c : cases) {
+        player->transform().SetPosition({-8, 0, 0});
+        player->transform().SetRotation(glm::quat(1, 0, 0, 0));  // facing +z
+        const float error = app::HeadingError(player->transform(), c.goal);
+        const glm::vec2 push = app::SteerTowards(player->transform(), c.goal);
+        EXPECT_EQ(push.x > 0.0f, error > 0.0f) << c.where;
+        const double took = WalkTo(c.goal, 20.0);
+        EXPECT_GE(took, 0.0) << c.where << ": ended at " << player->transform().position().x << ", "
+                             << player->transform().position().z;
+    }
+}
+
+TEST_F(AutoplaySteering, APathRoundTheWallGetsToTheOtherSide) {
+    player->transform().SetPosition({-6, 0, 0});
+    const glm::vec3 goal{6, 0, 0};
+    const double took = WalkTo(goal, 40.0);
+    ASSERT_GE(took, 0.0) << "ended at " << player->transform().position().x << ", " << player->transform().position().z;
+    // Straight through the wall is 12 m; round its end (z = ±8) it is at least twice that.
+    EXPECT_GT(took * 3.0, 20.0);
+}
+
+TEST(AutoplayPursuit, AimsAlongThePathFromTheNearestSegment) {
+    const std::vector<glm::vec3> corners{{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+    struct Case {
+        glm::vec3 from;
+        float lookahead;
+        glm::vec3 expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 4, {4, 0, 0}},       // along the first leg
+        {{8, 0, 1}, 4, {10, 0, 2}},      // round the corner
+        {{10, 0, 9}, 4, {10, 0, 10}},    // past the end: the end
+        {{5, 0, -3}, 0, {5, 0, 0}},      // no lookahead: the foot on the path
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 p = app::PursuitPoint(corners, c.from, c.lookahead);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(p.z, c.expected.z, 1e-3f);
+    }
+    EXPECT_EQ(app::PursuitPoint({}, {1, 2, 3}, 5).y, 2.0f);
+}
+
+// ---- the program ----
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun RunSchoolday(const std::vector<std::string>& args, const fs::path& home) {
+    const fs::path out = home / "out", err = home / "err";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY="))
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("XDG_DATA_HOME=" + (home / "xdg").string());
+    std::vector<std::string> argv{SCHOOLDAY_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    run.out = read(out);
+    run.err = read(err);
+    return run;
+}
+
+struct AutoplayProgram : ::testing::Test {
+    fs::path home;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "schoolday-autoplay-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        home = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+};
+
+const std::regex kLine(R"(^(frontend|level \d+): (won|lost) sim \d+\.\d s frames \d+ coins -?\d+ -> -?\d+ wall \d+ ms)");
+
+TEST_F(AutoplayProgram, AFirstLaunchIsPlayedToLevelTwoUnlockedWithoutTouchingThePlayersProgress) {
+    const ProgramRun run = RunSchoolday({"--headless", "--autoplay", "frontend"}, home);
+    std::istringstream lines(run.out);
+    std::string first, total;
+    std::getline(lines, first);
+    std::getline(lines, total);
+    ASSERT_TRUE(std::regex_search(first, kLine)) << run.out << run.err;
+    EXPECT_TRUE(first.starts_with("frontend: ")) << first;
+    EXPECT_NE(first.find("coins 0 -> "), std::string::npos) << first;  // a fresh store: no coins yet
+    EXPECT_TRUE(total.starts_with("total: ")) << total;
+    EXPECT_TRUE(first.starts_with("frontend: won ")) << first;
+    EXPECT_TRUE(total.starts_with("total: 1 of 1 won ")) << total;
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Level one through Next: 500 at the success pop-up, 500 in Next, 500 for the completion; nothing bought.
+    EXPECT_NE(first.find("coins 0 -> 1500"), std::string::npos) << first;
+    // The run kept its settings in a scratch folder of its own, not in the player's data directory.
+    EXPECT_FALSE(fs::exists(home / "xdg" / "schoolday")) << "the player's data directory was touched";
+}
+
+// The whole game in one run: every level from its button to Next, each earning the 1500 coins of a level
+// finished through Next, so the table's coins climb 1500 a line from a fresh store. Minutes long: it has a
+// CTest entry of its own (label "slow") with a long timeout.
+TEST_F(AutoplayProgram, WholeGameAllTenLevelsAreWonInOneRunAndEarnTheirCoins) {
+    const ProgramRun run = RunSchoolday({"--headless", "--autoplay", "all"}, home);
+    std::istringstream lines(run.out);
+    std::vector<std::string> table;
+    for (std::string line; std::getline(lines, line);) table.push_back(line);
+    ASSERT_EQ(table.size(), 11u) << run.out << run.err;
+    for (int level = 1; level <= 10; ++level) {
+        const std::string& line = table[static_cast<std::size_t>(level - 1)];
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(std::regex_search(line, kLine));
+        EXPECT_TRUE(line.starts_with("level " + std::to_string(level) + ": won ")) << "not won";
+        const std::string coins = "coins " + std::to_string(1500 * (level - 1)) + " -> " + std::to_string(1500 * level);
+        EXPECT_NE(line.find(coins), std::string::npos) << "expected " << coins;
+    }
+    EXPECT_TRUE(table[10].starts_with("total: 10 of 10 won ")) << table[10];
+    EXPECT_NE(table[10].find("coins 0 -> 15000"), std::string::npos) << table[10];
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(home / "xdg" / "schoolday")) << "the player's data directory was touched";
+}
+
+TEST_F(AutoplayProgram, ABadLevelListIsAMistakeOfTheCommandLine) {
+    const ProgramRun run = RunSchoolday({"--headless", "--autoplay", "1,12"}, home);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--autoplay needs 'all' or a level number"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
