@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Records the automatic playthrough of each level and replays the recording twice: every replay must print the
+# recorded state hashes exactly, and every level must be won.
+# Usage: tools/replay-check.sh [SCHOOLDAY_BINARY] [LEVEL...]      (default: build/debug/app/schoolday, levels 1-10)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+game="${1:-build/debug/app/schoolday}"
+shift || true
+levels=("$@")
+[ ${#levels[@]} -eq 0 ] && levels=(1 2 3 4 5 6 7 8 9 10)
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failed=0
+for level in "${levels[@]}"; do
+  rec="$work/level$level.rec"
+  if ! "$game" --headless --autoplay "$level" --record "$rec" >"$work/rec.out" 2>"$work/rec.err"; then
+    echo "level $level: the recorded playthrough was not won"
+    grep -v '^hash' "$work/rec.out" || true
+    failed=1
+    continue
+  fi
+  grep -E '^(hash|final) ' "$work/rec.out" >"$work/recorded"
+  same=1
+  for run in 1 2; do
+    "$game" --headless --replay "$rec" >"$work/rep.out" 2>"$work/rep.err" || same=0
+    grep -E '^(hash|final) ' "$work/rep.out" >"$work/replayed"
+    cmp -s "$work/recorded" "$work/replayed" || same=0
+  done
+  if [ "$same" -eq 1 ]; then
+    echo "level $level: replayed twice to the same $(wc -l <"$work/recorded") hashes"
+  else
+    echo "level $level: a replay differs from the recording"
+    diff "$work/recorded" "$work/replayed" | head -5 || true
+    failed=1
+  fi
+done
+exit "$failed"
