@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::vector<std::string> errors = fuzz::TakeErrors();
         fuzz::RequireProblemsNameFileAndPlace(result.problems, file, errors, fuzz::ContentDir() + "/prefabs/");
         fuzz::Require(!result.fileFailed || !result.problems.empty(), "a file that failed to load reports no problem");
+        // The parse error's own message, not a fuzzed name that happens to hold the words.
+        const std::string malformed = file + ": malformed JSON: ";
         for (const std::string& problem : result.problems)
-            if (problem.find("malformed JSON") != std::string::npos)
+            if (problem.starts_with(malformed))
                 fuzz::Require(problem.find("line ") != std::string::npos,
                               "a malformed file's message gives no line: " + problem);
     }
