@@ -118,10 +118,30 @@ const std::vector<engine::UiElement>& AutoplayHands::ElementsNow() const {
     return elements_;
 }
 
+bool AutoplayHands::AnyActiveButtonRuns(std::string_view operation, std::optional<int> argument) const {
+    std::vector<engine::Scene*> scenes = engine_.scenes().loadedScenes();
+    if (buttonsScenes_.empty() || buttonsVersion_ != engine::GameObject::structureVersion() || scenes != buttonsScenes_) {
+        buttons_.clear();
+        for (engine::Scene* scene : scenes)
+            scene->ForEachObject([&](engine::GameObject& o) {
+                for (const engine::Ref<engine::Button>& b : o.GetComponents<engine::Button>()) buttons_.push_back(b);
+            });
+        buttonsVersion_ = engine::GameObject::structureVersion();
+        buttonsScenes_ = std::move(scenes);
+    }
+    for (const engine::Ref<engine::Button>& ref : buttons_) {
+        const engine::Button* button = ref.TryGet();
+        if (button && button->gameObject().activeInHierarchy() && ButtonRuns(*button, operation, argument)) return true;
+    }
+    return false;
+}
+
 engine::Ref<engine::GameObject> AutoplayHands::FindButton(std::string_view operation,
                                                           std::optional<int> argument) const {
     const engine::UiSystem* ui = engine_.GetSystem<engine::UiSystem>();
     if (!ui) return {};
+    // A button pressable now is on an active object (UiSystem::CanPress asks that first).
+    if (!AnyActiveButtonRuns(operation, argument)) return {};
     const std::vector<engine::UiElement>& elements = ElementsNow();
     // Topmost first, as the eye finds it.
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
@@ -138,6 +158,7 @@ std::string AutoplayHands::WhyNotPressable(std::string_view operation, std::opti
     const engine::UiSystem* ui = engine_.GetSystem<engine::UiSystem>();
     if (!ui) return "no UI";
     std::string why = fmt::format("no button for '{}' on screen", operation);
+    if (!AnyActiveButtonRuns(operation, argument)) return why;  // shown elements are on active objects
     for (const engine::UiElement& e : ElementsNow()) {
         engine::GameObject* object = e.object.TryGet();
         if (!object) continue;

@@ -18,8 +18,10 @@
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
+class Button;
 class Engine;
 class GameObject;
+class Scene;
 class Transform;
 }  // namespace engine
 
@@ -78,11 +80,18 @@ private:
     // The UI's elements as laid out this frame: gathered once a frame, since every look at the screen
     // (a dozen a frame) would otherwise walk and lay out the whole UI again.
     const std::vector<engine::UiElement>& ElementsNow() const;
+    // Whether a button for `operation` is on an active object at all. Most looks are for a pop-up's
+    // button that is hidden, and that needs no layout to tell.
+    bool AnyActiveButtonRuns(std::string_view operation, std::optional<int> argument) const;
 
     engine::Engine& engine_;
     glm::vec2 stick_{0.0f};
     mutable std::vector<engine::UiElement> elements_;
     mutable std::int64_t elementsFrame_ = -1;
+    // Every button of the loaded scenes, gathered again when objects, components or scenes change.
+    mutable std::vector<engine::Ref<engine::Button>> buttons_;
+    mutable std::uint64_t buttonsVersion_ = 0;
+    mutable std::vector<engine::Scene*> buttonsScenes_;
 };
 
 // Steering: the stick a player pushes to go from `mover` towards `aim` on the ground. x turns (positive

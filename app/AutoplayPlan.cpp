@@ -137,22 +137,44 @@ void KeepOutOfUnusedDoors(engine::Engine& engine, std::vector<glm::vec3>& path) 
 
 std::string AutoplayContext::SceneName() const { return engine_.activeScene().name(); }
 
+void AutoplayContext::IndexScenes() const {
+    std::vector<engine::Scene*> scenes = engine_.scenes().loadedScenes();
+    if (!indexScenes_.empty() && indexVersion_ == engine::GameObject::structureVersion() && scenes == indexScenes_)
+        return;
+    tagged_.clear();
+    vehicles_.clear();
+    for (engine::Scene* scene : scenes)
+        scene->ForEachObject([&](engine::GameObject& o) {
+            if (o.CompareTag("Player")) tagged_.emplace_back(o);
+            for (const auto& c : o.components())
+                if (dynamic_cast<const TakeLeaveVehicle*>(c.get())) {
+                    vehicles_.emplace_back(o);
+                    break;
+                }
+        });
+    indexVersion_ = engine::GameObject::structureVersion();
+    indexScenes_ = std::move(scenes);
+}
+
 void AutoplayContext::Refresh() const {
     if (seenFrame_ == engine::Time::frameCount) return;
     seenFrame_ = engine::Time::frameCount;
+    IndexScenes();
     player_ = {};
-    for (const engine::Ref<engine::GameObject>& o : engine::GameObject::FindGameObjectsWithTag("Player"))
-        if (o && o->activeInHierarchy() && !o->pendingDestroy) {
-            player_ = o;
+    for (const engine::Ref<engine::GameObject>& ref : tagged_)
+        if (const engine::GameObject* o = ref.TryGet(); o && o->activeInHierarchy() && !o->pendingDestroy) {
+            player_ = ref;
             break;
         }
     vehicle_ = {};
-    for (engine::Scene* scene : engine_.scenes().loadedScenes()) {
-        scene->ForEachObject([&](engine::GameObject& o) {
-            if (vehicle_ || !o.activeInHierarchy()) return;
-            const engine::Ref<TakeLeaveVehicle> vehicle = o.GetComponent<TakeLeaveVehicle>();
-            if (vehicle && vehicle->isDriving()) vehicle_ = engine::Ref<engine::GameObject>(o);
-        });
+    for (const engine::Ref<engine::GameObject>& ref : vehicles_) {
+        const engine::GameObject* o = ref.TryGet();
+        if (!o || !o->activeInHierarchy()) continue;
+        const engine::Ref<TakeLeaveVehicle> vehicle = o->GetComponent<TakeLeaveVehicle>();
+        if (vehicle && vehicle->isDriving()) {
+            vehicle_ = ref;
+            break;
+        }
     }
 }
 
@@ -177,17 +199,17 @@ engine::Ref<engine::GameObject> AutoplayContext::FindVehicle(bool bike) const {
     engine::Ref<engine::GameObject> found;
     float best = 1e30f;
     const engine::Ref<engine::GameObject> player = Player();
-    for (engine::Scene* scene : engine_.scenes().loadedScenes()) {
-        scene->ForEachObject([&](engine::GameObject& o) {
-            if (!o.activeInHierarchy()) return;
-            const engine::Ref<TakeLeaveVehicle> vehicle = o.GetComponent<TakeLeaveVehicle>();
-            if (!vehicle || (vehicle->vehicleType == TakeLeaveVehicle::VehicleType::BIKE) != bike) return;
-            const float d = player ? GroundDistance(player->transform().position(), o.transform().position()) : 0.0f;
-            if (d < best) {
-                best = d;
-                found = engine::Ref<engine::GameObject>(o);
-            }
-        });
+    IndexScenes();
+    for (const engine::Ref<engine::GameObject>& ref : vehicles_) {
+        const engine::GameObject* o = ref.TryGet();
+        if (!o || !o->activeInHierarchy()) continue;
+        const engine::Ref<TakeLeaveVehicle> vehicle = o->GetComponent<TakeLeaveVehicle>();
+        if (!vehicle || (vehicle->vehicleType == TakeLeaveVehicle::VehicleType::BIKE) != bike) continue;
+        const float d = player ? GroundDistance(player->transform().position(), o->transform().position()) : 0.0f;
+        if (d < best) {
+            best = d;
+            found = ref;
+        }
     }
     return found;
 }

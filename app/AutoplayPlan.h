@@ -17,6 +17,7 @@
 namespace engine {
 class Engine;
 class GameObject;
+class Scene;
 class Transform;
 }  // namespace engine
 
@@ -58,14 +59,21 @@ public:
     float SteerTo(const glm::vec3& goal);
 
 private:
-    // Who plays and what she rides, looked up once a frame: the looks walk every object of the scene,
-    // and nothing a step does changes them before the next frame.
+    // Who plays and what she rides, looked up once a frame: nothing a step does changes them before
+    // the next frame.
     void Refresh() const;
+    // The objects tagged "Player" and those with a vehicle's boarding component, in hierarchy order,
+    // gathered again when objects, components, tags, hierarchies or scenes change; whether each is
+    // active, and what its component says, is read when asked.
+    void IndexScenes() const;
 
     engine::Engine& engine_;
     AutoplayHands& hands_;
     mutable std::int64_t seenFrame_ = -1;
     mutable engine::Ref<engine::GameObject> player_, vehicle_;
+    mutable std::vector<engine::Ref<engine::GameObject>> tagged_, vehicles_;
+    mutable std::uint64_t indexVersion_ = 0;
+    mutable std::vector<engine::Scene*> indexScenes_;
     std::vector<glm::vec3> path_;
     glm::vec3 pathGoal_{1e9f};
     glm::vec3 lastPosition_{0.0f};

@@ -26,6 +26,9 @@ namespace DoorSystem {
 // an NPC's navigation agent is suspended and sent on to its old destination afterwards.
 class DoorManager : public engine::Behaviour {
 public:
+    // Driven by its volumes and its sequences: no per-frame calls to make.
+    DoorManager() { receivesUpdates_ = false; }
+
     engine::Ref<engine::GameObject> RoomItems;          // may be empty
     engine::Ref<engine::GameObject> previousRoomItems;  // may be empty
     std::vector<Serialized::TagWithState> Tags;

@@ -14,6 +14,9 @@ class DoorManager;
 // The door's trigger volume on its inner side: hands each served visitor to the door.
 class InSide : public engine::Behaviour {
 public:
+    // Only trigger callbacks: no per-frame calls to make.
+    InSide() { receivesUpdates_ = false; }
+
     engine::Ref<DoorManager> doorManager;  // on this object or the nearest ancestor, found at start
 
     void Start() override;

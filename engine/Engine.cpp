@@ -11,18 +11,22 @@ namespace {
 Engine* g_current = nullptr;
 
 using Clock = std::chrono::steady_clock;
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Runs one hook of every system, each timed into its own busySeconds. By index: a system may be
-// added from inside a hook (the first sound a button plays).
+// Runs one hook of every system, each timed into its own busySeconds. One clock read a hook: each
+// hook's end is the next one's start (the loop between them costs next to nothing). By index: a
+// system may be added from inside a hook (the first sound a button plays). Returns the end time.
 template <class F>
-void ForEachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& hook) {
+Clock::time_point ForEachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, Clock::time_point start,
+                                F&& hook) {
     for (size_t i = 0; i < systems.size(); ++i) {
         EngineSystem& s = *systems[i];
-        const Clock::time_point start = Clock::now();
         hook(s);
-        s.busySeconds += SecondsSince(start);
+        const Clock::time_point end = Clock::now();
+        s.busySeconds += Seconds(end - start);
+        start = end;
     }
+    return start;
 }
 }  // namespace
 
@@ -70,35 +74,36 @@ void Engine::Frame(float dt) {
     Time::deltaTime = scaled;
     Time::time += scaled;
 
-    ForEachSystem(systems_, [](EngineSystem& s) { s.Input(); });
+    // Each phase starts when the one before it ended: one clock read between two phases.
+    Clock::time_point now = ForEachSystem(systems_, Clock::now(), [](EngineSystem& s) { s.Input(); });
 
     fixedAccumulator_ += scaled;
     int steps = 0;
     const double fixed = std::max(1e-4f, Time::fixedDeltaTime);
     while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxFixedStepsPerFrame) {
         Time::deltaTime = static_cast<float>(fixed);
-        Clock::time_point start = Clock::now();
         RunFixedUpdates();
-        timings_.scripts += SecondsSince(start);
-        ForEachSystem(systems_, [fixed](EngineSystem& s) { s.FixedStep(static_cast<float>(fixed)); });
+        Clock::time_point end = Clock::now();
+        timings_.scripts += Seconds(end - now);
+        now = ForEachSystem(systems_, end, [fixed](EngineSystem& s) { s.FixedStep(static_cast<float>(fixed)); });
         fixedAccumulator_ -= fixed;
         ++steps;
     }
     if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fixed);
     Time::deltaTime = scaled;
 
-    Clock::time_point start = Clock::now();
     RunStarts();
     RunUpdates(false);
-    timings_.scripts += SecondsSince(start);
-    start = Clock::now();
+    Clock::time_point end = Clock::now();
+    timings_.scripts += Seconds(end - now);
     ResumeSequences();
-    timings_.sequences += SecondsSince(start);
-    ForEachSystem(systems_, [scaled](EngineSystem& s) { s.Animate(scaled); });
-    start = Clock::now();
+    now = Clock::now();
+    timings_.sequences += Seconds(now - end);
+    now = ForEachSystem(systems_, now, [scaled](EngineSystem& s) { s.Animate(scaled); });
     RunUpdates(true);
-    timings_.scripts += SecondsSince(start);
-    ForEachSystem(systems_, [](EngineSystem& s) { s.Render(); });
+    end = Clock::now();
+    timings_.scripts += Seconds(end - now);
+    ForEachSystem(systems_, end, [](EngineSystem& s) { s.Render(); });
     FinishDestroys();
     scenes_->EndOfFrame();
     inFrame_ = false;

@@ -1,5 +1,7 @@
 #include "engine/GameObject.h"
 
+#include <unordered_map>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -12,32 +14,55 @@ GameObject::GameObject(Scene& scene, std::string objectName) : name(std::move(ob
     transform_ = t.get();
     t->gameObject_ = this;
     components_.push_back(std::move(t));
+    StructureChanged();
 }
 
-GameObject::~GameObject() { Life()->lastName = name; }
+GameObject::~GameObject() {
+    Life()->lastName = name;
+    StructureChanged();
+}
 
 GameObject& GameObject::Create(const std::string& name, Transform* parent) {
     Scene& scene = parent ? parent->gameObject().scene() : Engine::Get().activeScene();
     return scene.CreateObject(name, parent);
 }
 
-Ref<GameObject> GameObject::FindWithTag(const std::string& tag) {
-    Ref<GameObject> found;
-    for (Scene* s : Engine::Get().scenes().loadedScenes()) {
-        s->ForEachObject([&](GameObject& o) {
-            if (!found && o.activeInHierarchy() && o.CompareTag(tag)) found = Ref<GameObject>(o);
-        });
-        if (found) break;
+namespace {
+// Per tag, the objects carrying it in the loaded scenes in search order, active or not: scripts look
+// for tagged objects every frame, and the scenes seldom change in between.
+struct TagIndex {
+    std::uint64_t version = 0;
+    std::vector<Scene*> scenes;
+    std::vector<Ref<GameObject>> objects;
+};
+}  // namespace
+
+const std::vector<Ref<GameObject>>& GameObject::Tagged(const std::string& tag) {
+    static std::unordered_map<std::string, TagIndex> indexes;
+    std::vector<Scene*> scenes = Engine::Get().scenes().loadedScenes();
+    TagIndex& index = indexes[tag];
+    if (index.scenes.empty() || index.version != structureVersion_ || index.scenes != scenes) {
+        index.objects.clear();
+        for (Scene* s : scenes)
+            s->ForEachObject([&](GameObject& o) {
+                if (o.CompareTag(tag)) index.objects.emplace_back(o);
+            });
+        index.version = structureVersion_;
+        index.scenes = std::move(scenes);
     }
-    return found;
+    return index.objects;
+}
+
+Ref<GameObject> GameObject::FindWithTag(const std::string& tag) {
+    for (const Ref<GameObject>& ref : Tagged(tag))
+        if (const GameObject* o = ref.TryGet(); o && o->activeInHierarchy()) return ref;
+    return {};
 }
 
 std::vector<Ref<GameObject>> GameObject::FindGameObjectsWithTag(const std::string& tag) {
     std::vector<Ref<GameObject>> out;
-    for (Scene* s : Engine::Get().scenes().loadedScenes())
-        s->ForEachObject([&](GameObject& o) {
-            if (o.activeInHierarchy() && o.CompareTag(tag)) out.emplace_back(o);
-        });
+    for (const Ref<GameObject>& ref : Tagged(tag))
+        if (const GameObject* o = ref.TryGet(); o && o->activeInHierarchy()) out.push_back(ref);
     return out;
 }
 
@@ -119,6 +144,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     }
     component->gameObject_ = this;
     components_.push_back(std::move(component));
+    StructureChanged();
     if (dynamic_cast<Transform*>(&ref)) {
         scene_->engine().QueueDestroy(ref);
         return ref;
@@ -132,6 +158,7 @@ void GameObject::RemoveComponentNow(Component& c) {
         if (it->get() == &c) {
             std::unique_ptr<Component> dying = std::move(*it);
             components_.erase(it);
+            StructureChanged();
             return;  // freed here, after it left the list
         }
     }
@@ -150,6 +177,7 @@ void DontDestroyOnLoad(GameObject& object) {
     Scene& to = from.engine().scenes().persistentScene();
     if (&from == &to) return;
     to.AdoptTree(from.ReleaseTree(root));
+    GameObject::StructureChanged();
 }
 
 }  // namespace engine

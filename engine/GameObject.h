@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,43 @@ class Engine;
 class Transform;
 class Scene;
 
+namespace detail {
+// Whether a component of dynamic type `type` is a T, remembered per type: dynamic_cast compares type
+// names, and GetComponent asks it for every component an object has. The answer for a type never
+// changes; a full table only means asking dynamic_cast again.
+template <class T>
+struct ComponentTypeTest {
+    static constexpr std::size_t kSlots = 64;
+    const std::type_info* types[kSlots] = {};
+    bool answers[kSlots] = {};
+
+    template <class C>
+    T* Cast(C* c) {
+        const std::type_info* type = &typeid(*c);
+        std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+        for (int probe = 0; probe < 8; ++probe, slot = (slot + 1) % kSlots) {
+            if (types[slot] == type) return answers[slot] ? static_cast<T*>(c) : nullptr;
+            if (!types[slot]) {
+                T* t = dynamic_cast<T*>(c);
+                types[slot] = type;
+                answers[slot] = t != nullptr;
+                return t;
+            }
+        }
+        return dynamic_cast<T*>(c);
+    }
+};
+template <class T, class C>
+T* ComponentCast(C* c) {
+    if constexpr (std::is_base_of_v<C, T> && std::is_polymorphic_v<T>) {
+        thread_local ComponentTypeTest<T> test;
+        return test.Cast(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 // An entity of a scene: name, tag, layer, active flag, a transform and components.
 // The scene owns it; everything else holds Ref<GameObject>.
 class GameObject : public Object {
@@ -26,6 +66,11 @@ public:
     static std::vector<Ref<GameObject>> FindGameObjectsWithTag(const std::string& tag);
     // Object by path ("/A/B", "A/B/#2") in the loaded scenes, active or not.
     static Ref<GameObject> Find(const std::string& path);
+    // Raised whenever an object is made or freed, gains or loses a component, changes its tag, or moves
+    // in a hierarchy (parent, sibling order, scene): a cache of a search over the scenes stays valid while
+    // this and the loaded scenes stay the same.
+    static std::uint64_t structureVersion() { return structureVersion_; }
+    static void StructureChanged() { ++structureVersion_; }
 
     ~GameObject() override;
 
@@ -33,7 +78,10 @@ public:
 
     const std::string& GetName() const override { return name; }
     const std::string& tag() const { return tag_; }
-    void SetTag(const std::string& tag) { tag_ = tag; }
+    void SetTag(const std::string& tag) {
+        tag_ = tag;
+        StructureChanged();
+    }
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer);  // 0..31; anything else is logged and ignored
@@ -58,14 +106,14 @@ public:
     template <class T>
     Ref<T> GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingDestroy(*c)) return Ref<T>(t);
+            if (auto* t = detail::ComponentCast<T>(c.get()); t && !IsPendingDestroy(*c)) return Ref<T>(t);
         return {};
     }
     template <class T>
     std::vector<Ref<T>> GetComponents() const {
         std::vector<Ref<T>> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingDestroy(*c)) out.emplace_back(t);
+            if (auto* t = detail::ComponentCast<T>(c.get()); t && !IsPendingDestroy(*c)) out.emplace_back(t);
         return out;
     }
     // Depth first from this object, in child order.
@@ -92,6 +140,7 @@ private:
     friend class Scene;
     GameObject(Scene& scene, std::string name);
     Component& Attach(std::unique_ptr<Component> component);
+    static const std::vector<Ref<GameObject>>& Tagged(const std::string& tag);
 
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -101,6 +150,7 @@ private:
     int sceneSlot_ = -1;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    static inline std::uint64_t structureVersion_ = 0;
 };
 
 // Removed at the end of the frame (children with it); OnDisable and OnDestroy run then.

@@ -39,26 +39,70 @@ glm::mat4 trs(const glm::vec3& p, const glm::quat& r, const glm::vec3& s) {
 }  // namespace
 
 glm::vec3 Transform::localEulerAngles() const { return toEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = fromEuler(degrees); }
-
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = trs(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * m : m;
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = fromEuler(degrees);
+    Changed();
 }
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+void Transform::Changed() {
+    stale_ = kAll;
+    ++worldVersion_;
+    for (Transform* child : children_)
+        if (child->stale_ != kAll) child->Changed();
+}
+
+// Each kept value is made exactly as the chain of parents would make it afresh.
+const glm::mat4& Transform::WorldMatrix() const {
+    if (stale_ & kMatrix) {
+        const glm::mat4 m = trs(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->WorldMatrix() * m : m;
+        stale_ &= static_cast<std::uint8_t>(~kMatrix);
+    }
+    return world_;
+}
+
+const glm::quat& Transform::WorldRotation() const {
+    if (stale_ & kRotation) {
+        worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
+        stale_ &= static_cast<std::uint8_t>(~kRotation);
+    }
+    return worldRotation_;
+}
+
+const glm::mat4& Transform::InverseWorldMatrix() const {
+    if (stale_ & kInverse) {
+        inverseWorld_ = glm::inverse(WorldMatrix());
+        stale_ &= static_cast<std::uint8_t>(~kInverse);
+    }
+    return inverseWorld_;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return InverseWorldMatrix(); }
 
 glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+    if (!parent_) return localPosition_;
+    if (stale_ & kPosition) {
+        worldPosition_ = glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f));
+        stale_ &= static_cast<std::uint8_t>(~kPosition);
+    }
+    return worldPosition_;
 }
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::lossyScale() const {
+    if (stale_ & kScale) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        stale_ &= static_cast<std::uint8_t>(~kScale);
+    }
+    return worldScale_;
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
-    localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
+    localPosition_ = parent_ ? glm::vec3(parent_->InverseWorldMatrix() * glm::vec4(p, 1.0f)) : p;
+    Changed();
 }
 void Transform::SetRotation(const glm::quat& r) {
     const glm::quat n = glm::normalize(r);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * n) : n;
+    Changed();
 }
 glm::vec3 Transform::eulerAngles() const { return toEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(fromEuler(degrees)); }
@@ -75,7 +119,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+    return glm::vec3(InverseWorldMatrix() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
@@ -88,7 +132,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
@@ -139,6 +183,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         newParent->gameObject().scene().RemoveRoot(gameObject());
     }
     parent_ = newParent;
+    Changed();
+    GameObject::StructureChanged();
     if (newParent)
         newParent->children_.push_back(this);
     else
@@ -150,6 +196,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         const glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
         localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+        Changed();
     }
     gameObject().RefreshHierarchy();
 }
@@ -159,6 +206,8 @@ void Transform::DetachFromParentNoNotify() {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;
+    Changed();
+    GameObject::StructureChanged();
 }
 
 Transform& Transform::GetChild(int index) const {
@@ -183,6 +232,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    GameObject::StructureChanged();
     if (!parent_) {
         Scene& s = gameObject().scene();
         s.RemoveRoot(gameObject());

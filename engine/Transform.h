@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -9,20 +10,31 @@
 namespace engine {
 
 // Position, rotation and scale relative to the parent, and the ordered children.
-// World values are computed from the chain of parents when asked.
+// World values are computed from the chain of parents when first asked and kept until a local
+// value (of this transform or one above it) or the parent changes: physics, scripts and the
+// renderer read them many times a frame for transforms that mostly stand still.
 class Transform : public Component {
 public:
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(const glm::quat& r) {
+        localRotation_ = glm::normalize(r);
+        Changed();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
     glm::vec3 localEulerAngles() const;  // degrees
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
     glm::vec3 position() const;
-    glm::quat rotation() const;
+    glm::quat rotation() const { return parent_ ? WorldRotation() : localRotation_; }
     glm::vec3 lossyScale() const;
     void SetPosition(const glm::vec3& p);
     void SetRotation(const glm::quat& r);
@@ -34,7 +46,7 @@ public:
     glm::vec3 right() const;    // +X
     glm::vec3 up() const;       // +Y
 
-    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 localToWorldMatrix() const { return WorldMatrix(); }
     glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
@@ -67,13 +79,32 @@ public:
 
     // Engine bookkeeping.
     void DetachFromParentNoNotify();
+    // Raised whenever the world values may have changed (a local value here or above, or the parent):
+    // the same number means the same world pose as when it was read.
+    std::uint64_t worldVersion() const { return worldVersion_; }
 
 private:
+    // Kept world values that are out of date. Working out any kept value of a child works out one
+    // of its parent's first, so a transform with every bit set has descendants with every bit set:
+    // marking a branch stops where it meets one.
+    enum Stale : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4, kPosition = 8, kInverse = 16, kAll = 31 };
+    void Changed();
+    const glm::mat4& WorldMatrix() const;
+    const glm::mat4& InverseWorldMatrix() const;
+    const glm::quat& WorldRotation() const;
+
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverseWorld_{1.0f};
+    mutable glm::vec3 worldPosition_{0.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldScale_{1.0f};
+    mutable std::uint8_t stale_ = kAll;
+    std::uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine

@@ -16,6 +16,9 @@ class Fields;
 // the button (a conversation already playing goes on).
 class AIDialog : public engine::Behaviour {
 public:
+    // Only trigger callbacks: no per-frame calls to make.
+    AIDialog() { receivesUpdates_ = false; }
+
     engine::Ref<engine::Animator> animator;  // the person's, found at start
     std::vector<DialogCollection> dialogCollection;
     bool useTheseDialogs = false;  // talk from this person's own sets instead of the manager's

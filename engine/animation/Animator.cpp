@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -20,6 +21,13 @@ bool AnimatorStateInfo::IsName(std::string_view stateName) const {
 }
 
 Animator::Animator() { receivesUpdates_ = false; }
+
+// An animator freed without being disabled first (taken off its object at once) leaves no pointer
+// behind in the system.
+Animator::~Animator() {
+    if (destroyedFlag_) *destroyedFlag_ = true;
+    if (system_) system_->Unregister(*this);
+}
 
 void Animator::describe(Fields& f) {
     f.field("controller", &Animator::controllerName,
@@ -63,7 +71,14 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     params_.clear();
     layers_.clear();
     ResetIK();
+    ikPass_ = false;
+    if (controller_)
+        for (const AnimatorLayerDef& l : controller_->layers()) ikPass_ = ikPass_ || l.ikPass;
+    if (system_) system_->ControllerChanged(*this);
     if (!controller_) return;
+    // One block each, made one after the other: the step reads both every frame.
+    params_.reserve(controller_->parameters().size());
+    layers_.reserve(controller_->layers().size());
     for (const AnimatorParameter& p : controller_->parameters()) {
         ParamValue v;
         v.f = p.defaultFloat;
@@ -532,6 +547,9 @@ void Animator::Step(float dt) {
 }
 
 void Animator::RefreshIKReceivers() {
+    // No object anywhere gained or lost a component since the list was made: it still holds.
+    if (ikSeenVersion_ == GameObject::structureVersion()) return;
+    ikSeenVersion_ = GameObject::structureVersion();
     const auto& components = gameObject().components();
     bool same = components.size() == ikSeen_.size();
     for (std::size_t i = 0; same && i < components.size(); ++i) same = ikSeen_[i].TryGet() == components[i].get();
@@ -545,13 +563,22 @@ void Animator::RefreshIKReceivers() {
     }
 }
 
+// Nothing anywhere freed since the receiver list was made (the structure version still the one it
+// was made at) means every entry is alive: its pointer is used as it is, without a visit to its
+// life token. A callback that frees something changes the version, and the checked path takes over.
+Behaviour* Animator::IKReceiver(std::size_t index) const {
+    const Ref<Behaviour>& r = ikReceivers_[index];
+    return ikSeenVersion_ == GameObject::structureVersion() ? r.Raw() : r.TryGet();
+}
+
 void Animator::RunIKPass() {
-    if (!controller_) return;
-    bool any = false;
-    for (const AnimatorLayerDef& l : controller_->layers()) any = any || l.ikPass;
-    if (!any) return;
+    if (!controller_ || !ikPass_) return;
     ResetIK();
-    const Ref<Animator> self(this);
+    // The destructor sets this if a callback destroys the animator; a pass run from inside a
+    // callback hands the news on to the pass it interrupted.
+    bool destroyed = false;
+    bool* const outer = destroyedFlag_;
+    destroyedFlag_ = &destroyed;
     inIKPass_ = true;
     for (int layer = 0; layer < layerCount(); ++layer) {
         if (!controller_->layers()[static_cast<size_t>(layer)].ikPass) continue;
@@ -560,19 +587,23 @@ void Animator::RunIKPass() {
         RefreshIKReceivers();
         ikCalled_.clear();
         for (std::size_t i = 0; i < ikReceivers_.size(); ++i) {
-            const Behaviour* b = ikReceivers_[i].TryGet();
+            const Behaviour* b = IKReceiver(i);
             if (b && b->isActiveAndEnabled() && !b->pendingDestroy) ikCalled_.push_back(i);
         }
         for (std::size_t k = 0; k < ikCalled_.size(); ++k) {
-            Behaviour* b = ikReceivers_[ikCalled_[k]].TryGet();
+            Behaviour* b = IKReceiver(ikCalled_[k]);
             if (!b || !b->isActiveAndEnabled()) continue;
             Engine::Invoke(*b, "OnAnimatorIK", [&] { b->OnAnimatorIK(layer); });
-            if (!self) return;  // destroyed from inside the pass
+            if (destroyed) {  // destroyed from inside the pass: touch nothing of it
+                if (outer) *outer = true;
+                return;
+            }
             if (!controller_) break;
         }
         if (!controller_) break;  // the controller was taken away inside the pass
     }
     inIKPass_ = false;
+    destroyedFlag_ = outer;
 }
 
 // ---- lifecycle ----
@@ -585,7 +616,7 @@ void Animator::Awake() {
 void Animator::OnEnable() { AnimationSystem::Of(gameObject().scene().engine()).Register(*this); }
 
 void Animator::OnDisable() {
-    if (auto* system = gameObject().scene().engine().GetSystem<AnimationSystem>()) system->Unregister(*this);
+    if (system_) system_->Unregister(*this);
 }
 
 }  // namespace engine

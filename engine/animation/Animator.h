@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 namespace engine {
 
+class AnimationSystem;
 class Fields;
 
 // The IK goals of a humanoid rig (numbered as the usual engines number them).
@@ -92,6 +94,9 @@ struct AnimatorLookAtState {
 class Animator : public Behaviour {
 public:
     Animator();
+    ~Animator() override;
+    Animator(const Animator&) = delete;
+    Animator& operator=(const Animator&) = delete;
 
     // Scene fields: controller (asset name), applyRootMotion, speed; isHuman and layerCount
     // read only. Parameters and "state" are reached through the console's field extension
@@ -104,6 +109,8 @@ public:
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const std::string& controllerName() const { return controllerName_; }
     const AnimatorController* controller() const { return controller_.get(); }
+    // The controller has a layer marked for the IK pass.
+    bool hasIKPass() const { return ikPass_; }
 
     // ---- parameters ----
     float GetFloat(std::string_view name) const;
@@ -172,6 +179,7 @@ public:
     int systemSlot = -1;  // index in the animation system's list
 
 private:
+    friend class AnimationSystem;
     struct ParamValue {
         float f = 0.0f;
         int i = 0;
@@ -211,22 +219,31 @@ private:
     // Brings ikReceivers_ up to date with the object's components (a pointer compare a frame
     // while they stay the same; the casts run again only when the list changed).
     void RefreshIKReceivers();
+    Behaviour* IKReceiver(std::size_t index) const;  // null once freed
 
-    std::string controllerName_;
+    // What every step reads comes first, in the object's first cache lines (a thousand animators
+    // do not stay in cache from one frame to the next); the IK pass's fields follow.
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<ParamValue> params_;
     std::vector<LayerRuntime> layers_;
-    bool applyRootMotion_ = false;
     float speed_ = 1.0f;
-    std::array<AnimatorIKGoalState, 4> goals_{};
-    AnimatorLookAtState lookAt_{};
+    bool applyRootMotion_ = false;
+    bool ikPass_ = false;
     bool inIKPass_ = false;
     mutable bool warnedEmpty_ = false;
-    std::vector<Listener> listeners_;
     std::vector<std::string> firedEvents_;  // scratch for one step
-    std::vector<Ref<Component>> ikSeen_;      // the object's components when ikReceivers_ was made
-    std::vector<Ref<Behaviour>> ikReceivers_; // the behaviours among them, this animator left out
-    std::vector<std::size_t> ikCalled_;       // scratch: receivers enabled when a layer's pass began
+    std::vector<Listener> listeners_;
+
+    std::uint64_t ikSeenVersion_ = ~std::uint64_t{0};  // GameObject::structureVersion() at ikSeen_
+    std::vector<Ref<Behaviour>> ikReceivers_;  // the behaviours among the components, this animator left out
+    std::vector<std::size_t> ikCalled_;        // scratch: receivers enabled when a layer's pass began
+    bool* destroyedFlag_ = nullptr;            // set by the destructor while an IK pass runs (see RunIKPass)
+    std::array<AnimatorIKGoalState, 4> goals_{};
+    AnimatorLookAtState lookAt_{};
+    std::vector<Ref<Component>> ikSeen_;  // the object's components when ikReceivers_ was made
+
+    AnimationSystem* system_ = nullptr;  // the system listing it while enabled (see AnimationSystem.h)
+    std::string controllerName_;
 };
 
 }  // namespace engine

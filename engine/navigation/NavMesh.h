@@ -24,6 +24,8 @@ struct NavMeshBuildSettings {
     float mergeRegionArea = 4.0f; // regions smaller than this merge with a neighbour
     float maxEdgeLength = 12.0f;  // longest polygon edge along the mesh border
     float maxEdgeError = 1.3f;    // how far (in cells) a border may stray from the voxel outline
+
+    bool operator==(const NavMeshBuildSettings&) const = default;
 };
 
 // World-space triangles to build from. A triangle is walkable when `walkable` is set for it and
@@ -47,10 +49,16 @@ public:
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
-    // Runs the whole Recast pipeline. Null (with `error` saying why) when there is nothing to
-    // build from, the geometry has no walkable surface, or Recast/Detour refuse it.
+    // Runs the whole Recast pipeline: one tile for a small scene, a grid of tiles baked on worker
+    // threads for a large one (the mesh is the same whichever worker finishes first). Null (with
+    // `error` saying why) when there is nothing to build from, the geometry has no walkable
+    // surface, or Recast/Detour refuse it.
+    // The last few bakes are kept for the rest of the run: the same geometry and settings built
+    // again (a scene loaded once more) get a copy of the kept tiles instead of a new bake.
     static std::unique_ptr<NavMesh> Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
                                           std::string& error);
+    // Drops the kept bakes, so that the next Build bakes afresh.
+    static void ForgetBakes();
 
     // Closest point of the mesh within the box of `halfExtents` around `position`.
     bool SamplePosition(const glm::vec3& position, const glm::vec3& halfExtents, glm::vec3& onMesh) const;
@@ -60,6 +68,7 @@ public:
                   const glm::vec3& halfExtents = glm::vec3(2.0f)) const;
 
     int polygonCount() const { return polygonCount_; }
+    int tileCount() const { return tileCount_; }  // tiles of the grid, empty ones included
     const NavMeshBuildSettings& settings() const { return settings_; }
     glm::vec3 boundsMin() const { return boundsMin_; }
     glm::vec3 boundsMax() const { return boundsMax_; }
@@ -85,6 +94,7 @@ private:
     std::unique_ptr<dtQueryFilter> filter_;
     NavMeshBuildSettings settings_;
     int polygonCount_ = 0;
+    int tileCount_ = 0;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
 };
 

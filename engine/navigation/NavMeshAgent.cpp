@@ -11,10 +11,16 @@ namespace {
 NavMeshSystem* SystemOf(const NavMeshAgent& agent) { return NavMeshSystem::Find(agent.gameObject().scene().engine()); }
 }  // namespace
 
+// An agent freed without being disabled first (taken off its object at once) leaves no pointer
+// behind in the system.
+NavMeshAgent::~NavMeshAgent() {
+    if (system_) system_->Unregister(*this);
+}
+
 void NavMeshAgent::OnEnable() { NavMeshSystem::Of(gameObject().scene().engine()).Register(*this); }
 
 void NavMeshAgent::OnDisable() {
-    if (NavMeshSystem* system = SystemOf(*this)) system->Unregister(*this);
+    if (system_) system_->Unregister(*this);
 }
 
 bool NavMeshAgent::SetDestination(const glm::vec3& target) {
@@ -40,20 +46,15 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
     return system->Warp(*this, position);
 }
 
+// The read-outs ask the system listing the agent; one off the list has no path, no speed and
+// nothing pending whatever the system would say.
 float NavMeshAgent::remainingDistance() const {
-    const NavMeshSystem* system = SystemOf(*this);
-    return system && systemSlot_ >= 0 ? system->RemainingDistance(*this) : std::numeric_limits<float>::infinity();
+    return system_ && systemSlot_ >= 0 ? system_->RemainingDistance(*this) : std::numeric_limits<float>::infinity();
 }
 
-glm::vec3 NavMeshAgent::velocity() const {
-    const NavMeshSystem* system = SystemOf(*this);
-    return system ? system->Velocity(*this) : glm::vec3(0.0f);
-}
+glm::vec3 NavMeshAgent::velocity() const { return system_ ? system_->Velocity(*this) : glm::vec3(0.0f); }
 
-bool NavMeshAgent::pathPending() const {
-    const NavMeshSystem* system = SystemOf(*this);
-    return system && system->PathPending(*this);
-}
+bool NavMeshAgent::pathPending() const { return system_ && system_->PathPending(*this); }
 
 bool NavMeshAgent::TeleportHook(GameObject& object, const glm::vec3& position) {
     Ref<NavMeshAgent> agent = object.GetComponent<NavMeshAgent>();

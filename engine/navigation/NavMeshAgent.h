@@ -47,6 +47,9 @@ struct EnumNames<ObstacleAvoidance> {
 class NavMeshAgent : public Behaviour {
 public:
     NavMeshAgent() { receivesUpdates_ = false; }
+    ~NavMeshAgent() override;
+    NavMeshAgent(const NavMeshAgent&) = delete;
+    NavMeshAgent& operator=(const NavMeshAgent&) = delete;
 
     float speed = 3.5f;             // top speed, units per second
     float acceleration = 8.0f;      // units per second squared, speeding up and braking
@@ -95,6 +98,7 @@ public:
 private:
     friend class NavMeshSystem;
 
+    NavMeshSystem* system_ = nullptr;  // the system listing it while enabled
     int systemSlot_ = -1;
     int crowdIndex_ = -1;
     bool needsPlacement_ = true;

@@ -61,7 +61,15 @@ void NavMeshSystem::CrowdDeleter::operator()(dtCrowd* crowd) const { dtFreeCrowd
 
 NavMeshSystem::NavMeshSystem(Engine& engine) : engine_(engine) {}
 
-NavMeshSystem::~NavMeshSystem() { Release(); }
+NavMeshSystem::~NavMeshSystem() {
+    Release();
+    // Agents outliving the system (not in a normal teardown) must not call back into it.
+    for (NavMeshAgent* a : agents_)
+        if (a) {
+            a->system_ = nullptr;
+            a->systemSlot_ = -1;
+        }
+}
 
 NavMeshSystem& NavMeshSystem::Of(Engine& engine) {
     if (auto* system = engine.GetSystem<NavMeshSystem>()) return *system;
@@ -72,7 +80,7 @@ NavMeshSystem* NavMeshSystem::Find(Engine& engine) { return engine.GetSystem<Nav
 
 std::size_t NavMeshSystem::agentCount() const {
     std::size_t n = 0;
-    for (const auto& a : agents_) n += a.Alive();
+    for (const NavMeshAgent* a : agents_) n += a != nullptr;
     return n;
 }
 
@@ -91,8 +99,7 @@ bool NavMeshSystem::EnsureBuilt() {
 }
 
 void NavMeshSystem::Release() {
-    for (auto& ref : agents_) {
-        NavMeshAgent* a = ref.TryGet();
+    for (NavMeshAgent* a : agents_) {
         if (!a) continue;
         a->crowdIndex_ = -1;
         a->onMesh_ = false;
@@ -150,8 +157,8 @@ bool NavMeshSystem::CreateCrowd(int capacity) {
     crowdCapacity_ = crowdUsed_ = 0;
     if (!crowd_) return false;
     float maxRadius = std::max(settings.agentRadius, 0.5f);
-    for (const auto& ref : agents_)
-        if (const NavMeshAgent* a = ref.TryGet()) maxRadius = std::max(maxRadius, NonNegative(a->radius));
+    for (const NavMeshAgent* a : agents_)
+        if (a) maxRadius = std::max(maxRadius, NonNegative(a->radius));
     if (!crowd_->init(capacity, maxRadius, &mesh_->detour())) {
         crowd_.reset();
         return false;
@@ -174,8 +181,7 @@ bool NavMeshSystem::CreateCrowd(int capacity) {
 bool NavMeshSystem::GrowCrowd() {
     // Detour's crowd has a fixed size: make a bigger one and put everyone back where they stand.
     std::vector<std::pair<NavMeshAgent*, glm::vec3>> placed;
-    for (auto& ref : agents_) {
-        NavMeshAgent* a = ref.TryGet();
+    for (NavMeshAgent* a : agents_) {
         if (!a || a->crowdIndex_ < 0) continue;
         placed.emplace_back(a, V(crowd_->getAgent(a->crowdIndex_)->npos));
         a->crowdIndex_ = -1;
@@ -203,8 +209,10 @@ void NavMeshSystem::Register(NavMeshAgent& agent) {
     const int slot = agent.systemSlot_;
     if (slot >= 0 && static_cast<std::size_t>(slot) < agents_.size() && agents_[static_cast<std::size_t>(slot)] == &agent)
         return;
+    if (agent.system_ && agent.system_ != this) agent.system_->Unregister(agent);
     agent.systemSlot_ = static_cast<int>(agents_.size());
-    agents_.emplace_back(agent);
+    agent.system_ = this;
+    agents_.push_back(&agent);
     agent.crowdIndex_ = -1;
     agent.needsPlacement_ = true;
     agent.onMesh_ = false;
@@ -225,21 +233,20 @@ void NavMeshSystem::Unregister(NavMeshAgent& agent) {
     const int slot = agent.systemSlot_;
     agent.systemSlot_ = -1;
     if (slot >= 0 && static_cast<std::size_t>(slot) < agents_.size() && agents_[static_cast<std::size_t>(slot)] == &agent) {
-        agents_[static_cast<std::size_t>(slot)].Reset();
+        agents_[static_cast<std::size_t>(slot)] = nullptr;
         agentsDirty_ = true;
     }
+    if (agent.system_ == this) agent.system_ = nullptr;
 }
 
 void NavMeshSystem::Compact() {
-    bool dead = agentsDirty_;
-    for (const auto& a : agents_) dead = dead || !a.Alive();
-    if (!dead) return;
+    // Every way off the list (disabling, destruction) marks it: no scan for holes otherwise.
+    if (!agentsDirty_) return;
     std::size_t out = 0;
-    for (auto& ref : agents_) {
-        NavMeshAgent* a = ref.TryGet();
+    for (NavMeshAgent* a : agents_) {
         if (!a) continue;
         a->systemSlot_ = static_cast<int>(out);
-        agents_[out++] = ref;
+        agents_[out++] = a;
     }
     agents_.resize(out);
     agentsDirty_ = false;
@@ -590,25 +597,23 @@ void NavMeshSystem::Animate(float dt) {
     if (agents_.empty() || !EnsureBuilt()) return;
 
     for (std::size_t i = 0; i < agents_.size(); ++i) {
-        NavMeshAgent* a = agents_[i].TryGet();
-        if (!a) continue;
+        NavMeshAgent* a = agents_[i];
+        if (!a || (a->onMesh_ && !a->needsPlacement_)) continue;  // the usual case: no need to read its object
         const glm::vec3 at = a->transform().position();
-        const bool movedSinceFailure = glm::distance(at, a->failedAt_) > kMovedEpsilon;
-        if (a->needsPlacement_ || (!a->onMesh_ && movedSinceFailure))
-            Place(*a, at - Offset(*a));
+        if (a->needsPlacement_ || glm::distance(at, a->failedAt_) > kMovedEpsilon) Place(*a, at - Offset(*a));
     }
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;  // time scale 0: everyone holds still
 
     for (std::size_t i = 0; i < agents_.size(); ++i)
-        if (NavMeshAgent* a = agents_[i].TryGet(); a && a->onMesh_) FollowObject(*a);
+        if (NavMeshAgent* a = agents_[i]; a && a->onMesh_) FollowObject(*a);
     for (std::size_t i = 0; i < agents_.size(); ++i)
-        if (NavMeshAgent* a = agents_[i].TryGet(); a && a->onMesh_) ApplySettings(*a);
+        if (NavMeshAgent* a = agents_[i]; a && a->onMesh_) ApplySettings(*a);
 
     const int steps = std::clamp(static_cast<int>(std::ceil(dt / kMaxSubstep)), 1, kMaxSubsteps);
     for (int s = 0; s < steps; ++s) crowd_->update(dt / static_cast<float>(steps), nullptr);
 
     for (std::size_t i = 0; i < agents_.size(); ++i)
-        if (NavMeshAgent* a = agents_[i].TryGet(); a && a->onMesh_) AfterStep(*a, dt);
+        if (NavMeshAgent* a = agents_[i]; a && a->onMesh_) AfterStep(*a, dt);
 }
 
 }  // namespace engine

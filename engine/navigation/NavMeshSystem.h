@@ -98,7 +98,8 @@ private:
     int crowdUsed_ = 0;
     bool dirty_ = true;
     int buildCount_ = 0;
-    std::vector<Ref<NavMeshAgent>> agents_;
+    // Plain pointers: an agent takes itself off (the slot goes null) when disabled or destroyed.
+    std::vector<NavMeshAgent*> agents_;
     bool agentsDirty_ = false;
     mutable std::vector<float> corners_;  // scratch for measuring paths
 };

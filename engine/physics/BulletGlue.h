@@ -81,6 +81,10 @@ struct ColliderBinding {
     bool poseKnown = false;
     bool poseErrorLogged = false;
     std::uint32_t generation = 0;  // raised on each registration
+    // The transform's world version when its pose was last found equal to lastPos/lastRot (one
+    // object of its own only): while it stays, a step need not read the pose again.
+    std::uint64_t poseVersion = 0;
+    bool poseVersionKnown = false;
 };
 
 struct RigidbodyBinding {

@@ -376,6 +376,15 @@ void PhysicsWorld::Reassign(Collider& c) {
 void PhysicsWorld::SyncCollider(Collider& c) {
     ColliderBinding& b = c.binding();
     const Transform& t = c.transform();
+    // Most colliders stand still: with the same fields and a transform that did not change since
+    // its pose last matched, there is nothing to push (what the full path below would find too).
+    if (b.poseVersionKnown && t.worldVersion() == b.poseVersion && !b.dirty && b.member < 0 && b.object &&
+        b.shape && b.poseKnown && t.parent() == b.resolvedParent && c.isTrigger == b.wasTrigger &&
+        c.center == b.lastCenter && c.shapeKey() == b.key) {
+        if (c.isTrigger && b.object->getActivationState() == ACTIVE_TAG) b.object->forceActivationState(ISLAND_SLEEPING);
+        return;
+    }
+    b.poseVersionKnown = false;
     if (b.dirty) {
         b.dirty = false;
         if (b.object) RemoveOwnObject(c);
@@ -431,6 +440,8 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         // whose overlap cannot have changed, and keeps the manifolds it had.
         if (c.isTrigger && b.object->getActivationState() == ACTIVE_TAG)
             b.object->forceActivationState(ISLAND_SLEEPING);
+        b.poseVersion = t.worldVersion();
+        b.poseVersionKnown = true;
         return;
     }
     if (!Finite(pos) || !Finite(rot)) {
@@ -448,6 +459,8 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     b.lastRot = rot;
     b.lastCenter = c.center;
     b.poseKnown = true;
+    b.poseVersion = t.worldVersion();
+    b.poseVersionKnown = true;
 }
 
 void PhysicsWorld::PlaceCharacter(CharacterController& mover) {

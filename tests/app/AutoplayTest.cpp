@@ -153,6 +153,31 @@ TEST_F(AutoplayUi, ButtonsThatAPressWouldNotReachAreNotFoundAndSayWhy) {
     EXPECT_EQ(covered.clickCount(), 0);
 }
 
+// The looks keep what they gathered from the scenes while nothing in them changes: a button made, a tag
+// moved or a button removed afterwards must still be seen at the next look.
+TEST_F(AutoplayUi, WhatTheLooksKeepFollowsObjectsMadeRetaggedOrRemoved) {
+    world.Step();
+    app::AutoplayHands hands(world.engine());
+    app::AutoplayContext context(world.engine(), hands);
+    GameObject& first = world.Create("First");
+    first.SetTag("Player");
+    EXPECT_FALSE(hands.FindButton("Next"));
+    EXPECT_TRUE(context.Player() == &first);
+
+    Button& next = MakeButton("Next", "Next", {}, {0, 0});
+    GameObject& second = world.Create("Second");
+    first.SetTag("Untagged");
+    second.SetTag("Player");
+    world.Step();
+    EXPECT_TRUE(hands.FindButton("Next") == &next.gameObject());
+    EXPECT_TRUE(context.Player() == &second);
+
+    DestroyImmediate(next.gameObject());
+    world.Step();
+    EXPECT_FALSE(hands.FindButton("Next"));
+    EXPECT_NE(hands.WhyNotPressable("Next").find("no button"), std::string::npos);
+}
+
 TEST_F(AutoplayUi, APressStepWaitsForItsButtonAndTapsItOnce) {
     Button& ok = MakeButton("Ok", "startok", {}, {0, 0});
     ok.gameObject().SetActive(false);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+#include <functional>
 
 #include "support/TestWorld.h"
 
@@ -20,7 +23,102 @@ struct Marker : Behaviour {
     void Awake() override { ++awakes; }
 };
 
+// World values made afresh from the local values up the chain, as a transform makes them.
+glm::mat4 FreshMatrix(const Transform& t) {
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                        glm::scale(glm::mat4(1.0f), t.localScale());
+    return t.parent() ? FreshMatrix(*t.parent()) * m : m;
+}
+glm::quat FreshRotation(const Transform& t) {
+    return t.parent() ? FreshRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+glm::vec3 FreshScale(const Transform& t) {
+    return t.parent() ? FreshScale(*t.parent()) * t.localScale() : t.localScale();
+}
+
 }  // namespace
+
+// Every change below is made after all world values were read (and so kept); each transform must then
+// read exactly what its chain gives afresh.
+TEST(TransformTest, KeptWorldValuesFollowEveryChangeAboveThem) {
+    TestWorld world;
+    Transform& grand = world.Create("Grand").transform();
+    Transform& parent = world.Create("Parent", &grand.gameObject()).transform();
+    Transform& child = world.Create("Child", &parent.gameObject()).transform();
+    Transform& other = world.Create("Other").transform();
+    other.SetPosition({-3, 1, 2});
+    other.SetLocalScale({1, 3, 1});
+    parent.SetLocalPosition({0, 0, 2});
+    child.SetLocalPosition({1, 0, 0});
+    const std::vector<Transform*> all{&grand, &parent, &child, &other};
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"grandparent moved", [&] { grand.SetPosition({5, 0, 0}); }},
+        {"grandparent turned", [&] { grand.SetLocalEulerAngles({0, 90, 0}); }},
+        {"grandparent scaled", [&] { grand.SetLocalScale({2, 2, 2}); }},
+        {"parent rotated in place", [&] { parent.Rotate({0, 0, 30}); }},
+        {"parent turned in world space", [&] { parent.Rotate({10, 0, 0}, true); }},
+        {"child moved in world space", [&] { child.SetPosition({1, 2, 3}); }},
+        {"parent re-parented keeping its pose", [&] { parent.SetParent(&other, true); }},
+        {"other moved with the branch under it", [&] { other.Translate({0, 4, 0}, true); }},
+        {"parent re-parented keeping its local values", [&] { parent.SetParent(&grand, false); }},
+        {"grandparent turned to look somewhere", [&] { grand.LookAt(glm::vec3(9, 9, 9)); }},
+        {"parent made a root", [&] { parent.SetParent(nullptr); }},
+        {"former grandparent moved (no longer above)", [&] { grand.SetLocalPosition({-7, 0, 0}); }},
+    };
+    // Twice through: once with every world value read before and after each change, once with
+    // positions only (transforms some of whose values are kept and others not).
+    for (const bool readAll : {true, false}) {
+        for (const auto& [what, change] : changes) {
+            for (Transform* t : all) {
+                (void)t->position();
+                if (!readAll) continue;
+                (void)t->rotation();
+                (void)t->lossyScale();
+                (void)t->localToWorldMatrix();
+                (void)t->worldToLocalMatrix();
+            }
+            change();
+            for (Transform* t : all) {
+                SCOPED_TRACE(std::string(what) + (readAll ? "" : " (positions only)") + ", reading " +
+                             t->gameObject().name);
+                const glm::vec3 fresh = t->parent()
+                                            ? glm::vec3(FreshMatrix(*t->parent()) * glm::vec4(t->localPosition(), 1))
+                                            : t->localPosition();
+                EXPECT_EQ(t->position(), fresh);
+                if (!readAll) continue;
+                EXPECT_EQ(t->localToWorldMatrix(), FreshMatrix(*t));
+                EXPECT_EQ(t->worldToLocalMatrix(), glm::inverse(FreshMatrix(*t)));
+                EXPECT_EQ(t->rotation(), FreshRotation(*t));
+                EXPECT_EQ(t->lossyScale(), FreshScale(*t));
+            }
+        }
+    }
+}
+
+// Searches over the scenes are kept while this number stays the same.
+TEST(GameObjectTest, StructureVersionMovesWithEveryChangeASearchCouldSee) {
+    TestWorld world;
+    GameObject& a = world.Create("A");
+    GameObject& b = world.Create("B");
+    GameObject& c = world.Create("C", &a);
+    world.Step();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"object made", [&] { world.Create("D"); }},
+        {"component added", [&] { b.AddComponent<Marker>(); }},
+        {"tag changed", [&] { b.SetTag("Player"); }},
+        {"re-parented", [&] { c.transform().SetParent(&b.transform()); }},
+        {"sibling order", [&] { b.transform().SetAsFirstSibling(); }},
+        {"kept across loads", [&] { DontDestroyOnLoad(a); }},
+        {"component freed", [&] { world.engine().DestroyNow(*b.GetComponent<Marker>()); }},
+        {"object freed", [&] { DestroyImmediate(c); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const std::uint64_t before = GameObject::structureVersion();
+        change();
+        EXPECT_NE(GameObject::structureVersion(), before) << what;
+    }
+}
 
 TEST(TransformTest, SetParentKeepsOrResetsTheWorldPose) {
     TestWorld world;

@@ -334,6 +334,49 @@ TEST_F(AnimatorTest, ObjectDestroyedInsideTheIKPassEndsThePassSafely) {
     EXPECT_EQ(AnimationSystem::Of(world.engine()).animatorCount(), 1u);
 }
 
+// The animation system keeps each animator's "has an IK layer" beside it: a controller swapped in
+// or out must switch the pass on and off from the next frame.
+TEST_F(AnimatorTest, IKPassFollowsTheControllerSwappedInAndOut) {
+    auto plain = AnimatorController::Parse(
+        R"({"layers": [{"name": "Base", "states": [{"name": "Idle", "length": 1.0, "loop": true}]}]})", "plain.json");
+    ASSERT_TRUE(plain.errors.empty());
+    auto& user = hero.AddComponent<IKUser>();
+    user.holdHand = false;
+    anim.SetController(plain.controller);
+    world.Step(2);
+    EXPECT_TRUE(user.layers.empty());
+    EXPECT_FALSE(anim.hasIKPass());
+
+    anim.SetController(TestController());
+    world.Step();
+    EXPECT_EQ(user.layers, (std::vector<int>{0, 1}));
+
+    anim.SetController(plain.controller);
+    world.Step(2);
+    EXPECT_EQ(user.layers.size(), 2u);
+
+    anim.SetEnabled(false);  // swapped while off the system's list, then back on
+    anim.SetController(TestController());
+    anim.SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(user.layers.size(), 4u);
+}
+
+// The system keeps plain pointers: an animator freed without being disabled first (removed at once
+// from its object) must take itself off the list, and the others go on stepping.
+TEST_F(AnimatorTest, AnimatorFreedWithoutBeingDisabledLeavesTheSystem) {
+    AnimationSystem& system = AnimationSystem::Of(world.engine());
+    auto& other = world.Create("Other").AddComponent<Animator>();
+    other.SetController(TestController());
+    world.Step();
+    ASSERT_EQ(system.animatorCount(), 2u);
+    hero.RemoveComponentNow(anim);
+    EXPECT_EQ(system.animatorCount(), 1u);
+    other.Play("Hold");
+    world.Step(2);
+    EXPECT_EQ(other.GetCurrentAnimatorStateInfo(0).name, "Hold");
+}
+
 TEST_F(AnimatorTest, StateEventsReachListenersOncePerLoop) {
     std::vector<double> hits;
     anim.AddEventListener(driver, [&](const std::string& name) {

@@ -101,6 +101,32 @@ TEST_F(NavWorld, WalksRoundAnObstacleToItsGoalWithRemainingDistanceFallingToZero
     EXPECT_LT(Flat(Pos(agent), east), 0.1f);
 }
 
+TEST_F(NavWorld, WalksAcrossTheTilesOfALargeFloorToItsGoal) {
+    // 60 x 60 is built as a grid of tiles; the way from corner to corner crosses several borders.
+    Source(world.scene(), "Floor", NavMeshSourceShape::Plane, {0, 0, 0}, {60, 0, 60}, true);
+    const glm::vec3 start{-25.0f, 0.0f, -25.0f}, goal{25.0f, 0.0f, 22.0f};
+    const glm::vec2 along = glm::normalize(glm::vec2(goal.x - start.x, goal.z - start.z));
+    NavMeshAgent& agent = Agent("Walker", start);
+    world.Step();
+    ASSERT_GT(NavMeshSystem::Of(world.engine()).mesh()->tileCount(), 1);
+    ASSERT_TRUE(agent.SetDestination(goal));
+    EXPECT_NEAR(agent.remainingDistance(), Flat(start, goal), 0.05f);
+    int frame = 0;
+    for (; frame < 60 * 25 && agent.remainingDistance() > 0.06f; ++frame) {
+        world.Step();
+        // Never less than the straight line (a path cut short at a tile border would be), and
+        // never much more: the crowd's re-planning may bend the far part of the corridor at a
+        // tile corner for a moment before straightening it again.
+        const float r = agent.remainingDistance(), left = Flat(Pos(agent), goal);
+        ASSERT_GE(r, left - 0.01f) << "frame " << frame;
+        ASSERT_LE(r, left + 1.0f) << "frame " << frame;
+        const glm::vec2 off(Pos(agent).x - start.x, Pos(agent).z - start.z);
+        ASSERT_LT(std::abs(off.x * along.y - off.y * along.x), 0.1f) << "frame " << frame;  // on the line
+    }
+    EXPECT_LT(Flat(Pos(agent), goal), 0.1f);
+    EXPECT_LT(frame, 60 * 21);  // 68.6 units at 3.5 a second, not held up at a border
+}
+
 TEST_F(NavWorld, HaltsAtItsStoppingDistanceAndStaysThere) {
     BuildRoom();
     for (float stop : {1.0f, 3.0f}) {
@@ -186,6 +212,25 @@ TEST_F(NavWorld, DisabledAgentLeavesItsObjectAloneAndStartsAfreshWhereItIsPut) {
     EXPECT_NEAR(agent.remainingDistance(), 2.0f, 0.1f);
     world.Advance(3.0);
     EXPECT_LT(Flat(Pos(agent), goal), 0.1f);
+}
+
+// The system keeps plain pointers: an agent freed without being disabled first (removed at once
+// from its object) must leave the list and the crowd, and the others walk on.
+TEST_F(NavWorld, AgentFreedWithoutBeingDisabledLeavesTheSystem) {
+    BuildRoom();
+    NavMeshAgent& gone = Agent("Gone", {-6.0f, 0.0f, 6.0f});
+    NavMeshAgent& walker = Agent("Walker", {-6.0f, 0.0f, -6.0f});
+    world.Step();
+    ASSERT_TRUE(gone.SetDestination({6.0f, 0.0f, 6.0f}));
+    const glm::vec3 goal{-3.0f, 0.0f, -9.0f};
+    ASSERT_TRUE(walker.SetDestination(goal));
+    world.Step(5);
+    NavMeshSystem& nav = NavMeshSystem::Of(world.engine());
+    ASSERT_EQ(nav.agentCount(), 2u);
+    gone.gameObject().RemoveComponentNow(gone);
+    EXPECT_EQ(nav.agentCount(), 1u);
+    world.Advance(3.0);
+    EXPECT_LT(Flat(Pos(walker), goal), 0.1f);
 }
 
 TEST_F(NavWorld, AgentOffTheMeshWarnsAndStaysPut) {

@@ -158,3 +158,19 @@ TEST_F(PhysicsTest, ThrowingOrDestroyingCallbacksLeaveTheRestOfTheDeliveryIntact
     world.Step(3);
     EXPECT_EQ(events.size(), 3u);
 }
+
+// The volume's own transform never changes here: only its parent's does, and physics must still see it move.
+TEST_F(PhysicsTest, ATriggerCarriedByItsParentMeetsWhatItIsCarriedToAndLeavesIt) {
+    Floor();
+    GameObject& carrier = world.Create("Carrier");
+    Listen(Box("Zone", {0, 2, 0}, {2, 2, 2}, true, &carrier), "zone");
+    Walker("Walker", {6, 0, 0});
+    world.Step(3);
+    EXPECT_TRUE(events.empty());
+    carrier.transform().SetPosition({6, 0, 0});
+    world.Step(3);
+    EXPECT_EQ(events, (Events{"zone enter Walker"}));
+    carrier.transform().SetLocalEulerAngles({0, 0, 90});  // turned about its origin: the zone swings to x = 4
+    world.Step(3);
+    EXPECT_EQ(events, (Events{"zone enter Walker", "zone exit Walker"}));
+}
