@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 
 #include "engine/Engine.h"
 #include "engine/SettingsStore.h"
@@ -25,6 +27,25 @@
 using namespace engine;
 
 namespace {
+
+// CPU seconds of the whole process, all threads: the rasteriser's threads included. On a busy
+// machine this moves less than the wall clock does, so it compares changes better.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The figure of each level comes from its longest run: Google Benchmark calls a case a few times
+// to find how many frames fill its minimum time, and the short first calls tell little.
+struct PlayRun {
+    std::int64_t frames = 0;
+    double fps = 0.0;
+};
+std::map<int, PlayRun>& PlayRuns() {
+    static std::map<int, PlayRun> runs;
+    return runs;
+}
 
 // About 300 shapes: a ground, houses, trees, people made of capsules and spheres, props.
 void BuildTown(Engine& engine, bool shadows) {
@@ -122,25 +143,38 @@ void BM_PlayScene(benchmark::State& state) {
     engine.RunFrames(60);
     gl::Finish();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         engine.Frame(engine.frameStep);
         gl::Finish();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuMs = (ProcessCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     const double fps = static_cast<double>(state.iterations()) / std::max(seconds, 1e-9);
-    bench::Figures::Add(fmt::format("play scene level {} at 1280x720, LP_NUM_THREADS={}", level,
-                                    std::getenv("LP_NUM_THREADS")),
-                        fps, "fps", ">= 60", fps >= 60.0 ? 1 : 0);
+    PlayRun& best = PlayRuns()[level];
+    if (state.iterations() >= best.frames) best = {state.iterations(), fps};
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     const RenderStats& stats = renderer.stats();
     state.counters["draws"] = stats.drawCalls;
     state.counters["shapes"] = stats.meshes;
     state.counters["casters"] = stats.shadowCasters;
     state.counters["figures"] = stats.figures;
+    state.counters["cpu_ms"] = cpuMs;  // per frame, every thread
     state.SetLabel(fmt::format("level {} at 1280x720", level));
 }
 BENCHMARK(BM_PlayScene)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::Figures::RunMain(argc, argv); }
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [level, run] : PlayRuns())
+        bench::Figures::Add(fmt::format("play scene level {} at 1280x720, LP_NUM_THREADS={}", level,
+                                        std::getenv("LP_NUM_THREADS")),
+                            run.fps, "fps", ">= 60", run.fps >= 60.0 ? 1 : 0);
+    bench::Figures::PrintAll();
+    return 0;
+}

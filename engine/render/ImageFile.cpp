@@ -24,6 +24,10 @@ bool Matches(const char* what, const std::string& path, int width, int height, c
     return true;
 }
 
+// stb tries all five row filters on every row and keeps the best; Paeth alone gives files of about
+// the same size in well under the time (a selfie is encoded while the game plays).
+void UsePaethRows() { stbi_write_force_png_filter = 4; }
+
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -33,6 +37,7 @@ void AppendBytes(void* context, void* data, int size) {
 
 bool SavePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
     if (!Matches("PNG", path, width, height, rgba)) return false;
+    UsePaethRows();
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
         Log::Errorf("PNG '{}' could not be written", path);
         return false;
@@ -52,6 +57,7 @@ bool SaveJpg(const std::string& path, int width, int height, const std::vector<s
 std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
     std::vector<std::uint8_t> out;
     if (!Matches("PNG", "(in memory)", width, height, rgba)) return out;
+    UsePaethRows();
     if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), width * 4)) {
         Log::Error("PNG could not be encoded");
         out.clear();

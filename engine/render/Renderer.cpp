@@ -69,21 +69,22 @@ void main() {
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+// Built twice, with SHADOWS 1 and 0: a software rasteriser runs both sides of a branch for every
+// pixel, so a pass without a shadow map must not carry the lookup.
+const char* const kLitFragment = R"(
 in vec4 vBase;
 in vec3 vSun;
 in vec3 vShadow;
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 out vec4 oColor;
 void main() {
     float light = 1.0;
-    if (uShadows == 1) {
-        // One filtered lookup compares four texels; outside the map it is all sun.
-        vec2 inside = step(vec2(0.0), vShadow.xy) * step(vShadow.xy, vec2(1.0));
-        float lit = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z - 0.0015, 1.0)));
-        light = mix(1.0, lit, inside.x * inside.y);
-    }
+#if SHADOWS
+    // One filtered lookup compares four texels; outside the map it is all sun.
+    vec2 inside = step(vec2(0.0), vShadow.xy) * step(vShadow.xy, vec2(1.0));
+    float lit = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z - 0.0015, 1.0)));
+    light = mix(1.0, lit, inside.x * inside.y);
+#endif
     oColor = vec4(vBase.rgb + vSun * light, vBase.a);
 }
 )";
@@ -156,9 +157,11 @@ out vec4 oColor;
 void main() { oColor = uColor; }
 )";
 
-GLuint CompileShader(GLenum kind, const char* source, const char* name) {
+// `prefix` goes before the source: the version line and defines of a source that has none.
+GLuint CompileShader(GLenum kind, const char* source, const char* name, const char* prefix) {
+    const char* const parts[2] = {prefix, source};
     GLuint shader = gl::CreateShader(kind);
-    gl::ShaderSource(shader, 1, &source, nullptr);
+    gl::ShaderSource(shader, 2, parts, nullptr);
     gl::CompileShader(shader);
     GLint ok = 0;
     gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -173,9 +176,9 @@ GLuint CompileShader(GLenum kind, const char* source, const char* name) {
     return shader;
 }
 
-GLuint LinkProgram(const char* name, const char* vertex, const char* fragment) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name);
+GLuint LinkProgram(const char* name, const char* vertex, const char* fragment, const char* fragmentPrefix = "") {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name, "");
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name, fragmentPrefix);
     if (!vs || !fs) {
         if (vs) gl::DeleteShader(vs);
         if (fs) gl::DeleteShader(fs);
@@ -198,6 +201,10 @@ GLuint LinkProgram(const char* name, const char* vertex, const char* fragment) {
     }
     return program;
 }
+
+// The screen's depth buffer carries stencil bits (nothing draws with them). Clearing both at once
+// is one plain store per pixel; depth alone makes the rasteriser keep every stencil byte.
+constexpr GLbitfield kDepthClear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
@@ -223,6 +230,14 @@ struct Frustum {
     bool Sees(const glm::vec3& centre, float radius) const {
         for (const glm::vec4& p : planes)
             if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+    // Whether a sphere moved any distance along `dir` can enter: not when it starts outside a
+    // plane and the move only takes it further out. (Planes one at a time: it may say yes for a
+    // few spheres that miss, never no for one that enters.)
+    bool SeesSwept(const glm::vec3& centre, float radius, const glm::vec3& dir) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius && glm::dot(glm::vec3(p), dir) <= 0.0f) return false;
         return true;
     }
 };
@@ -280,24 +295,27 @@ void Renderer::SayNoDrawing() {
 
 bool Renderer::Initialise() {
     if (!context_->MakeCurrent() || !gl::Load(context_->procLoader())) return false;
-    lit_.id = LinkProgram("lit shapes", kLitVertex, kLitFragment);
+    lit_.id = LinkProgram("lit shapes", kLitVertex, kLitFragment, "#version 330 core\n#define SHADOWS 0\n");
+    litShadowed_.id = LinkProgram("lit shapes with shadows", kLitVertex, kLitFragment,
+                                  "#version 330 core\n#define SHADOWS 1\n");
     shadowDepth_.id = LinkProgram("shadow depth", kShadowVertex, kShadowFragment);
     lines_.id = LinkProgram("lines", kLineVertex, kLineFragment);
     points_.id = LinkProgram("particles", kPointVertex, kPointFragment);
     overlay_.id = LinkProgram("overlay", kOverlayVertex, kOverlayFragment);
-    if (!lit_.id || !shadowDepth_.id || !lines_.id || !points_.id || !overlay_.id) return false;
+    if (!lit_.id || !litShadowed_.id || !shadowDepth_.id || !lines_.id || !points_.id || !overlay_.id) return false;
 
     auto at = [](GLuint program, const char* name) { return gl::GetUniformLocation(program, name); };
-    lit_.viewProj = at(lit_.id, "uViewProj");
-    lit_.shadowViewProj = at(lit_.id, "uShadowViewProj");
-    lit_.shadowOffset = at(lit_.id, "uShadowOffset");
-    lit_.lit = at(lit_.id, "uLit");
-    lit_.lightDir = at(lit_.id, "uLightDir");
-    lit_.lightColor = at(lit_.id, "uLightColor");
-    lit_.ambient = at(lit_.id, "uAmbient");
-    lit_.shadows = at(lit_.id, "uShadows");
-    lit_.shadowStrength = at(lit_.id, "uShadowStrength");
-    lit_.shadowMap = at(lit_.id, "uShadowMap");
+    for (LitProgram* lit : {&lit_, &litShadowed_}) {
+        lit->viewProj = at(lit->id, "uViewProj");
+        lit->shadowViewProj = at(lit->id, "uShadowViewProj");
+        lit->shadowOffset = at(lit->id, "uShadowOffset");
+        lit->lit = at(lit->id, "uLit");
+        lit->lightDir = at(lit->id, "uLightDir");
+        lit->lightColor = at(lit->id, "uLightColor");
+        lit->ambient = at(lit->id, "uAmbient");
+        lit->shadowStrength = at(lit->id, "uShadowStrength");
+        lit->shadowMap = at(lit->id, "uShadowMap");
+    }
     shadowDepth_.viewProj = at(shadowDepth_.id, "uViewProj");
     lines_.viewProj = at(lines_.id, "uViewProj");
     points_.viewProj = at(points_.id, "uViewProj");
@@ -382,7 +400,7 @@ void Renderer::ReleaseGpu() {
         if (*buffer) gl::DeleteBuffers(1, buffer);
         *buffer = 0;
     }
-    for (GLuint* program : {&lit_.id, &shadowDepth_.id, &lines_.id, &points_.id, &overlay_.id}) {
+    for (GLuint* program : {&lit_.id, &litShadowed_.id, &shadowDepth_.id, &lines_.id, &points_.id, &overlay_.id}) {
         if (*program) gl::DeleteProgram(*program);
         *program = 0;
     }
@@ -477,7 +495,7 @@ void Renderer::DrawScreen(const RenderTargetInfo& target) {
         gl::DepthMask(GL_TRUE);
         gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl::ClearDepth(1.0);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl::Clear(GL_COLOR_BUFFER_BIT | kDepthClear);
     }
     for (Camera* c : cameras_) DrawCamera(*c, target);
     DrawOverlays(target);
@@ -858,7 +876,9 @@ bool Renderer::EnsureShadowMap() {
     shadowSize_ = std::clamp(shadowResolution, 256, std::min(4096, static_cast<int>(maxTexture)));
     gl::GenTextures(1, &shadowTexture_);
     gl::BindTexture(GL_TEXTURE_2D, shadowTexture_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+    // 16 bits are plenty for a map whose lookups allow a bias of 0.0015, and half the bytes to
+    // clear, test and fetch.
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                    nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -881,7 +901,7 @@ bool Renderer::EnsureShadowMap() {
     return false;
 }
 
-bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float aspect) {
+bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float aspect, const glm::mat4& viewProj) {
     const float nearD = camera.SafeNear();
     const float farD = std::min(camera.SafeFar(), std::isfinite(light.shadowDistance) ? light.shadowDistance : 0.0f);
     if (!light.shadows || farD <= nearD || !EnsureShadowMap()) return false;
@@ -919,10 +939,16 @@ bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float asp
     shadowViewProj_ = proj * view;
     shadowTexelWorld_ = std::max(texel.x, texel.y);
 
+    // Only casters whose shadow can fall into the shadowed part of the view: the camera's
+    // frustum cut off at the shadow distance, which a caster's shadow enters when the caster,
+    // moved along the light, would.
+    Frustum shadowed(viewProj);
+    shadowed.planes[5] = glm::vec4(-fwd, glm::dot(fwd, eye) + farD);
+    const glm::vec3 lightDir = light.transform().forward();
     casters_.clear();
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const Part& p = parts_[i];
-        if (!p.casts) continue;
+        if (!p.casts || !shadowed.SeesSwept(p.centre, p.radius, lightDir)) continue;
         const glm::vec3 ls = glm::vec3(view * glm::vec4(p.centre, 1.0f));
         if (std::abs(ls.x) > size.x * 0.5f + p.radius || std::abs(ls.y) > size.y * 0.5f + p.radius ||
             ls.z > zFar + p.radius || ls.z < zNear - p.radius)
@@ -1013,7 +1039,7 @@ void Renderer::DrawCamera(Camera& camera, const RenderTargetInfo& target) {
 
     CollectParts(camera);
     const Light* light = SceneLight();
-    shadowOn_ = light && ComputeShadow(camera, *light, aspect);
+    shadowOn_ = light && ComputeShadow(camera, *light, aspect, viewProj);
     if (shadowOn_) DrawShadowMap();
 
     // What this camera sees: solid shapes by mesh and near to far (the depth test then skips
@@ -1059,10 +1085,10 @@ void Renderer::DrawCamera(Camera& camera, const RenderTargetInfo& target) {
         const glm::vec4 bg = SafeColor(camera.backgroundColor);
         gl::ClearColor(bg.r, bg.g, bg.b, bg.a);
         gl::ClearDepth(1.0);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl::Clear(GL_COLOR_BUFFER_BIT | kDepthClear);
     } else if (camera.clearFlags == CameraClearFlags::Depth) {
         gl::ClearDepth(1.0);
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        gl::Clear(kDepthClear);
     }
 
     gl::Enable(GL_DEPTH_TEST);
@@ -1073,26 +1099,26 @@ void Renderer::DrawCamera(Camera& camera, const RenderTargetInfo& target) {
     gl::FrontFace(GL_CW);
     gl::Disable(GL_BLEND);
 
-    gl::UseProgram(lit_.id);
-    gl::UniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform1i(lit_.lit, light ? 1 : 0);
+    const LitProgram& lit = shadowOn_ ? litShadowed_ : lit_;
+    gl::UseProgram(lit.id);
+    gl::UniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform1i(lit.lit, light ? 1 : 0);
     if (light) {
         glm::vec3 dir = light->transform().forward();
         const glm::vec3 color = SafeLight(light->color, light->intensity);
         const glm::vec3 ambient = SafeLight(light->ambientColor, 1.0f);
-        gl::Uniform3f(lit_.lightDir, dir.x, dir.y, dir.z);
-        gl::Uniform3f(lit_.lightColor, color.r, color.g, color.b);
-        gl::Uniform3f(lit_.ambient, ambient.r, ambient.g, ambient.b);
-        gl::Uniform1f(lit_.shadowStrength,
+        gl::Uniform3f(lit.lightDir, dir.x, dir.y, dir.z);
+        gl::Uniform3f(lit.lightColor, color.r, color.g, color.b);
+        gl::Uniform3f(lit.ambient, ambient.r, ambient.g, ambient.b);
+        gl::Uniform1f(lit.shadowStrength,
                       std::isfinite(light->shadowStrength) ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
     }
-    gl::Uniform1i(lit_.shadows, shadowOn_ ? 1 : 0);
-    gl::Uniform1i(lit_.shadowMap, 0);
+    gl::Uniform1i(lit.shadowMap, 0);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowOn_ ? shadowTexture_ : 0);
     if (shadowOn_) {
-        gl::UniformMatrix4fv(lit_.shadowViewProj, 1, GL_FALSE, glm::value_ptr(shadowViewProj_));
-        gl::Uniform1f(lit_.shadowOffset, shadowTexelWorld_ * 1.5f);
+        gl::UniformMatrix4fv(lit.shadowViewProj, 1, GL_FALSE, glm::value_ptr(shadowViewProj_));
+        gl::Uniform1f(lit.shadowOffset, shadowTexelWorld_ * 1.5f);
     }
     DrawBatches(opaque_, 0, instanceBuffer_);
 

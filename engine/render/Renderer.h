@@ -121,7 +121,7 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint viewProj = -1, shadowViewProj = -1, shadowOffset = -1, lit = -1, lightDir = -1, lightColor = -1,
-              ambient = -1, shadows = -1, shadowStrength = -1, shadowMap = -1;
+              ambient = -1, shadowStrength = -1, shadowMap = -1;
     };
     struct SimpleProgram {
         GLuint id = 0;
@@ -148,7 +148,7 @@ private:
     void AddLimb(const glm::mat4& rootWorld, const glm::vec3& from, const glm::vec3& to, float thickness,
                  const glm::vec4& color);
     bool EnsureShadowMap();
-    bool ComputeShadow(const Camera& camera, const Light& light, float aspect);
+    bool ComputeShadow(const Camera& camera, const Light& light, float aspect, const glm::mat4& viewProj);
     void DrawShadowMap();
     void DrawBatches(const std::vector<DrawItem>& items, std::size_t uploadOffset, GLuint buffer);
     void UploadInstances(GLuint buffer, std::size_t& capacity, const std::vector<Instance>& data);
@@ -172,7 +172,7 @@ private:
     std::shared_ptr<const int> life_;  // render textures watch it to know their GPU names are valid
 
     std::array<MeshGpu, static_cast<std::size_t>(ShapeMesh::Count) * kShapeDetailLevels> meshes_{};
-    LitProgram lit_;
+    LitProgram lit_, litShadowed_;  // the shapes without and with the shadow lookup
     SimpleProgram shadowDepth_, lines_, points_, overlay_;
     GLuint instanceBuffer_ = 0, shadowInstanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0, shadowInstanceCapacity_ = 0;

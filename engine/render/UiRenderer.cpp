@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -39,7 +40,7 @@ float ShapeMode(SpriteShape s) { return 1.0f + static_cast<float>(s); }  // Box 
 constexpr float kGlyph = 20.0f;    // coverage from the font atlas's red channel
 constexpr float kTextured = 21.0f; // RGBA texture
 
-const char* const kVertex = R"(#version 330 core
+const char* const kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec2 aLocal;
@@ -58,7 +59,9 @@ void main() {
 }
 )";
 
-const char* const kFragment = R"(#version 330 core
+// One source, compiled once per kind of quad (UI_KIND, see Kind): a software rasteriser runs every
+// branch of a shader for every pixel, so a plain box must not pay for the shapes and textures.
+const char* const kFragment = R"(
 uniform sampler2D uTexture;
 in vec2 vUv;
 in vec2 vLocal;
@@ -66,6 +69,7 @@ flat in vec2 vHalf;
 in vec4 vColor;
 flat in float vMode;
 out vec4 oColor;
+#if UI_KIND == 1
 float RoundBox(vec2 p, vec2 h, float r) {
     vec2 q = abs(p) - h + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -82,14 +86,16 @@ float Star5(vec2 p, float r, float rf) {
     float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
+#endif
 void main() {
-    int mode = int(vMode + 0.5);
     vec4 c = vColor;
-    if (mode == 20) {
-        c.a *= texture(uTexture, vUv).r;
-    } else if (mode == 21) {
-        c *= texture(uTexture, vUv);
-    } else if (mode >= 2) {
+#if UI_KIND == 2
+    c.a *= texture(uTexture, vUv).r;
+#elif UI_KIND == 3
+    c *= texture(uTexture, vUv);
+#elif UI_KIND == 1
+    int mode = int(vMode + 0.5);
+    if (mode >= 2) {
         vec2 p = vLocal;
         vec2 h = max(vHalf, vec2(0.5));
         float m = min(h.x, h.y);
@@ -117,30 +123,34 @@ void main() {
         c.a *= clamp(0.5 - d, 0.0, 1.0);
         c.rgb *= shade;
     }
+#endif
     if (c.a <= 0.0) discard;
     oColor = c;
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
+GLuint Compile(GLenum kind, const char* source, int quadKind) {
+    const std::string header = fmt::format("#version 330 core\n#define UI_KIND {}\n", quadKind);
+    const char* const parts[2] = {header.c_str(), source};
     GLuint shader = gl::CreateShader(kind);
-    gl::ShaderSource(shader, 1, &source, nullptr);
+    gl::ShaderSource(shader, 2, parts, nullptr);
     gl::CompileShader(shader);
     GLint ok = 0;
     gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[2048] = {};
         gl::GetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        Log::Errorf("UI shader ({}) did not compile: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        Log::Errorf("UI shader {} ({}) did not compile: {}", quadKind, kind == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                    log);
         gl::DeleteShader(shader);
         return 0;
     }
     return shader;
 }
 
-GLuint Link() {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+GLuint Link(int quadKind) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, quadKind);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment, quadKind);
     if (!vs || !fs) {
         if (vs) gl::DeleteShader(vs);
         if (fs) gl::DeleteShader(fs);
@@ -157,7 +167,7 @@ GLuint Link() {
     if (!ok) {
         char log[2048] = {};
         gl::GetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-        Log::Errorf("UI shader program did not link: {}", log);
+        Log::Errorf("UI shader program {} did not link: {}", quadKind, log);
         gl::DeleteProgram(program);
         return 0;
     }
@@ -286,10 +296,13 @@ SpriteLook UiRenderer::LookOf(const std::string& sprite) {
 bool UiRenderer::EnsureGpu() {
     if (gpuTried_) return gpuReady_;
     gpuTried_ = true;
-    program_ = Link();
-    if (!program_) return false;
-    screenUniform_ = gl::GetUniformLocation(program_, "uScreen");
-    textureUniform_ = gl::GetUniformLocation(program_, "uTexture");
+    for (int k = 0; k < kKinds; ++k) {
+        Program& p = programs_[static_cast<std::size_t>(k)];
+        p.id = Link(k);
+        if (!p.id) return false;
+        p.screen = gl::GetUniformLocation(p.id, "uScreen");
+        p.texture = gl::GetUniformLocation(p.id, "uTexture");
+    }
     gl::GenVertexArrays(1, &vao_);
     gl::GenBuffers(1, &buffer_);
     gl::BindVertexArray(vao_);
@@ -333,8 +346,11 @@ void UiRenderer::ReleaseGpu() {
     if (white_) gl::DeleteTextures(1, &white_);
     if (buffer_) gl::DeleteBuffers(1, &buffer_);
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
-    if (program_) gl::DeleteProgram(program_);
-    white_ = buffer_ = vao_ = program_ = 0;
+    for (Program& p : programs_) {
+        if (p.id) gl::DeleteProgram(p.id);
+        p = Program{};
+    }
+    white_ = buffer_ = vao_ = 0;
     gpuReady_ = false;
 }
 
@@ -420,9 +436,6 @@ void UiRenderer::Draw(const RenderTargetInfo& target) {
     if (renderer_.debugOverlay) DrawDebugOverlay();
 
     if (!vertices_.empty()) {
-        gl::UseProgram(program_);
-        gl::Uniform2f(screenUniform_, targetSize_.x, targetSize_.y);
-        gl::Uniform1i(textureUniform_, 0);
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindVertexArray(vao_);
         gl::BindBuffer(GL_ARRAY_BUFFER, buffer_);
@@ -433,12 +446,31 @@ void UiRenderer::Draw(const RenderTargetInfo& target) {
         }
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                           vertices_.data());
+        int kind = -1;
+        GLuint texture = 0;
+        bool blending = true;  // as the renderer hands the pass over
         for (const Batch& b : batches_) {
             if (b.count == 0) continue;
-            gl::BindTexture(GL_TEXTURE_2D, b.texture);
+            if (b.kind != kind) {
+                kind = b.kind;
+                const Program& p = programs_[static_cast<std::size_t>(kind)];
+                gl::UseProgram(p.id);
+                gl::Uniform2f(p.screen, targetSize_.x, targetSize_.y);
+                gl::Uniform1i(p.texture, 0);
+            }
+            if (b.texture != texture) {
+                texture = b.texture;
+                gl::BindTexture(GL_TEXTURE_2D, texture);
+            }
+            if (b.blend != blending) {
+                blending = b.blend;
+                if (blending) gl::Enable(GL_BLEND);
+                else gl::Disable(GL_BLEND);
+            }
             gl::DrawArrays(GL_TRIANGLES, b.first, b.count);
             ++counting_;
         }
+        if (!blending) gl::Enable(GL_BLEND);
         gl::BindTexture(GL_TEXTURE_2D, 0);
         gl::BindVertexArray(0);
         gl::CheckErrors("drawing the UI");
@@ -500,23 +532,39 @@ UiRenderer::Vertex UiRenderer::MakeVertex(glm::vec2 p, glm::vec2 uv, const Rect&
             (shape.y1 - shape.y0) * 0.5f, {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}, mode};
 }
 
-void UiRenderer::UseTexture(GLuint texture) {
-    const auto first = static_cast<GLint>(vertices_.size());
-    if (!batches_.empty() && batches_.back().texture == texture) return;
-    if (!batches_.empty() && batches_.back().count == 0) {
-        batches_.back().texture = texture;
-        return;
-    }
-    batches_.push_back({texture, first, 0});
+UiRenderer::Kind UiRenderer::KindOf(float mode) {
+    return mode == kGlyph ? Kind::Glyph : mode == kTextured ? Kind::Textured : mode == kFlat ? Kind::Flat : Kind::Shape;
 }
+
+void UiRenderer::Use(Kind kind, GLuint texture, bool blend) {
+    const int k = static_cast<int>(kind);
+    // Flat quads and shapes read no texture, so whatever is bound does for them.
+    const bool samples = kind == Kind::Glyph || kind == Kind::Textured;
+    if (!batches_.empty()) {
+        Batch& last = batches_.back();
+        if (last.kind == k && last.blend == blend && (!samples || last.texture == texture)) return;
+        if (last.count == 0) {
+            last = {samples ? texture : last.texture, k, blend, last.first, 0};
+            return;
+        }
+        if (!samples) texture = last.texture;
+    } else if (!samples) {
+        texture = white_;
+    }
+    batches_.push_back({texture, k, blend, static_cast<GLint>(vertices_.size()), 0});
+}
+
+// A flat quad of full alpha covers what is under it exactly, so it needs no blending, which a
+// software rasteriser pays for per pixel.
+bool UiRenderer::NeedsBlend(Kind kind, Color c) { return kind != Kind::Flat || Channel(c.a) < 255; }
 
 void UiRenderer::Quad(const Rect& r, const Rect& shape, glm::vec2 uv0, glm::vec2 uv1, Color c, float mode,
                       GLuint texture) {
     // Written so that a rectangle or alpha that is not a number draws nothing.
     if (!(r.x1 > r.x0) || !(r.y1 > r.y0) || !(c.a > 0.0f) || !std::isfinite(r.x1 - r.x0) || !std::isfinite(r.y1 - r.y0))
         return;
-    if (texture) UseTexture(texture);
-    else if (batches_.empty()) UseTexture(white_);
+    const Kind kind = KindOf(mode);
+    Use(kind, texture ? texture : white_, NeedsBlend(kind, c));
     const Vertex a = MakeVertex({r.x0, r.y0}, uv0, shape, c, mode);
     const Vertex b = MakeVertex({r.x1, r.y0}, {uv1.x, uv0.y}, shape, c, mode);
     const Vertex d = MakeVertex({r.x0, r.y1}, {uv0.x, uv1.y}, shape, c, mode);
@@ -528,7 +576,8 @@ void UiRenderer::Quad(const Rect& r, const Rect& shape, glm::vec2 uv0, glm::vec2
 void UiRenderer::Triangle(const glm::vec2 (&p)[3], const Rect& shape, Color c, float mode) {
     for (const glm::vec2& q : p)
         if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
-    if (batches_.empty()) UseTexture(white_);
+    const Kind kind = KindOf(mode);
+    Use(kind, white_, NeedsBlend(kind, c));
     for (const glm::vec2& q : p) vertices_.push_back(MakeVertex(q, {0, 0}, shape, c, mode));
     batches_.back().count += 3;
 }

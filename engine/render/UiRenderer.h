@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,7 +42,8 @@ struct SpriteLook {
 // of the enabled canvases back to front (images as tinted sprite shapes with their fill, raw
 // images as textures, texts with stb_truetype and DejaVu Sans, button tints), the joystick and
 // minimap kits, the placeholder adverts and the F3 debug text. All quads of a frame go into one
-// vertex buffer; draw calls break only where the texture changes.
+// vertex buffer; draw calls break only where the texture, the kind of quad (plain, shape, glyph,
+// picture) or the need to blend changes.
 class UiRenderer {
 public:
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -76,8 +78,17 @@ private:
         std::uint8_t rgba[4];
         float mode;    // what the fragment shader draws (see the shader)
     };
+    // The fragment programs, one per kind of quad; a batch holds quads of one kind.
+    enum class Kind { Flat, Shape, Glyph, Textured };
+    static constexpr int kKinds = 4;
+    struct Program {
+        GLuint id = 0;
+        GLint screen = -1, texture = -1;
+    };
     struct Batch {
         GLuint texture;
+        int kind;
+        bool blend;
         GLint first;
         GLsizei count;
     };
@@ -120,7 +131,10 @@ private:
 
     void Quad(const Rect& r, const Rect& shape, glm::vec2 uv0, glm::vec2 uv1, Color c, float mode, GLuint texture);
     void Triangle(const glm::vec2 (&p)[3], const Rect& shape, Color c, float mode);
-    void UseTexture(GLuint texture);
+    static Kind KindOf(float mode);
+    static bool NeedsBlend(Kind kind, Color c);
+    // Continues the last batch when it draws the same way, or starts a new one.
+    void Use(Kind kind, GLuint texture, bool blend);
     Vertex MakeVertex(glm::vec2 p, glm::vec2 uv, const Rect& shape, Color c, float mode) const;
 
     Atlas* AtlasFor(int pixelSize);
@@ -138,8 +152,8 @@ private:
     std::unique_ptr<stbtt_fontinfo> font_;
 
     bool gpuTried_ = false, gpuReady_ = false;
-    GLuint program_ = 0, vao_ = 0, buffer_ = 0, white_ = 0;
-    GLint screenUniform_ = -1, textureUniform_ = -1;
+    std::array<Program, kKinds> programs_{};
+    GLuint vao_ = 0, buffer_ = 0, white_ = 0;
     std::size_t bufferCapacity_ = 0;  // vertices
 
     std::map<int, std::unique_ptr<Atlas>> atlases_;  // by pixel size

@@ -180,6 +180,32 @@ TEST_F(RenderScene, DirectionalLightShadesFacesAndCastsAShadow) {
     EXPECT_TRUE(Near(q.At(static_cast<int>(s.x), static_cast<int>(s.y)), {204, 204, 204, 255}, 4));
 }
 
+TEST_F(RenderScene, ShadowsComeFromCastersOutOfSightButNotFromThoseThatCannotShadeTheView) {
+    // The camera looks level; the sun shines straight down.
+    auto& cam = MakeCamera({0, 1.5f, -6}, {0, 1.5f, 0});
+    MakeShape("Ground", Shape::Plane, {0, 0, 0}, {1, 1, 1, 1}, {40, 0, 40});
+    // High above the view: not on screen, its shadow is.
+    MakeShape("Overhead", Shape::Box, {0, 12, 0}, {1, 1, 1, 1}, {2, 2, 2});
+    // Far to the side: neither it nor its shadow can be seen.
+    MakeShape("Aside", Shape::Box, {20, 1, 0}, {1, 1, 1, 1}, {1, 1, 1});
+    engine::GameObject& sun = world.Create("Sun");
+    sun.transform().SetEulerAngles({90, 0, 0});
+    auto& light = sun.AddComponent<engine::Light>();
+    light.color = {1, 1, 1};
+    light.intensity = 0.5f;
+    light.ambientColor = {0.3f, 0.3f, 0.3f};
+    light.shadowStrength = 1.0f;
+
+    const Picture p = Draw(cam);
+    auto groundAt = [&](glm::vec3 world) {
+        const glm::vec3 s = cam.WorldToScreenPoint(world);
+        return p.At(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    EXPECT_TRUE(Near(groundAt({0, 0, 0}), {77, 77, 77, 255}, 6)) << groundAt({0, 0, 0});
+    EXPECT_TRUE(Near(groundAt({2.5f, 0, 0}), {204, 204, 204, 255}, 4)) << groundAt({2.5f, 0, 0});
+    EXPECT_EQ(renderer->stats().shadowCasters, 1) << "only the box overhead goes into the shadow map";
+}
+
 TEST_F(RenderScene, LinesAndParticlesShowInFrontOfTheCamera) {
     auto& cam = MakeCamera();
     auto& line = world.Create("Path").AddComponent<engine::LineRenderer>();

@@ -276,6 +276,42 @@ TEST_F(UiDraw, SpriteNamesMapToShapes) {
     EXPECT_TRUE(Near(At(p, 672, 828), kWhite)) << At(p, 672, 828);
 }
 
+TEST_F(UiDraw, LaterElementsCoverEarlierOnesWhateverKindOfQuadTheyAre) {
+    // Shapes, plain boxes (opaque and see-through) and text are drawn by different programs; the
+    // order of the elements must still decide what lies on top.
+    ImageAt("rewards/coin", {600, 540}, {400, 400});
+    auto plain = [&](const std::string& name, glm::vec2 centre, glm::vec2 size, engine::Color color) {
+        Element(name, centre, size).AddComponent<engine::Image>().color = color;
+    };
+    plain("Red", {1000, 540}, {600, 300}, {1, 0, 0, 1});
+    plain("Shade", {1200, 540}, {400, 200}, {0, 0, 0, 0.5f});
+    ImageAt("rewards/coin", {800, 540}, {150, 150});
+    auto& label = Element("Label", {1000, 660}, {600, 60}).AddComponent<engine::Text>();
+    label.text = "IIIIIIIIIIIIIIII";
+    label.fontSize = 60;
+    label.color = {0, 1, 0, 1};
+    const Picture p = Frame();
+    const Rgba coin = Expected(engine::UiRenderer::LookOf("rewards/coin").color);
+    const struct {
+        glm::vec2 at;
+        Rgba want;
+        const char* what;
+    } probes[] = {
+        {{600, 540}, coin, "the first coin"},
+        {{900, 500}, {255, 0, 0, 255}, "the opaque box"},
+        {{1150, 500}, {128, 0, 0, 255}, "the shade over the box"},
+        {{1350, 500}, {128, 128, 128, 255}, "the shade over the background"},
+        {{800, 540}, coin, "the second coin over the box"},
+    };
+    for (const auto& probe : probes)
+        EXPECT_TRUE(Near(At(p, probe.at.x, probe.at.y), probe.want))
+            << probe.what << ": " << At(p, probe.at.x, probe.at.y);
+    int green = 0;  // the text, last, over the box
+    for (float x = 720; x < 1280; x += 6)
+        if (Near(At(p, x, 660), {0, 255, 0, 255}, 40)) ++green;
+    EXPECT_GT(green, 3);
+}
+
 TEST_F(UiDraw, QuadsShareDrawCallsAndEachTextSizeOneAtlas) {
     engine::UiRenderer ui(world.engine(), *renderer);
     const int pass = renderer->AddOverlayPass(5, [&](const engine::RenderTargetInfo& t) { ui.Draw(t); });
