@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/render/RenderTexture.h"
@@ -81,6 +82,25 @@ protected:
         r.color = color;
         r.size = size;
         return r;
+    }
+
+    // A sun straight down: half-strength white light over a 0.3 ambient, full-strength shadows
+    // (lit ground 204, shadowed ground 77).
+    engine::Light& MakeSun() {
+        engine::GameObject& sun = world.Create("Sun");
+        sun.transform().SetEulerAngles({90, 0, 0});
+        auto& light = sun.AddComponent<engine::Light>();
+        light.color = {1, 1, 1};
+        light.intensity = 0.5f;
+        light.ambientColor = {0.3f, 0.3f, 0.3f};
+        light.shadowStrength = 1.0f;
+        return light;
+    }
+
+    // The pixel where the camera sees a world point.
+    static Rgba At(const Picture& p, engine::Camera& cam, glm::vec3 world) {
+        const glm::vec3 s = cam.WorldToScreenPoint(world);
+        return p.At(static_cast<int>(s.x), static_cast<int>(s.y));
     }
 
     // One frame, then what the camera drew.

@@ -148,19 +148,10 @@ TEST_F(RenderScene, DirectionalLightShadesFacesAndCastsAShadow) {
     auto& cam = MakeCamera({0, 6, -6}, {0, 0, 0});
     MakeShape("Ground", Shape::Plane, {0, 0, 0}, {1, 1, 1, 1}, {20, 0, 20});
     MakeShape("Block", Shape::Box, {0, 1.5f, 0}, {1, 1, 1, 1}, {1.5f, 1.5f, 1.5f});
-    engine::GameObject& sun = world.Create("Sun");
-    sun.transform().SetEulerAngles({90, 0, 0});  // straight down
-    auto& light = sun.AddComponent<engine::Light>();
-    light.color = {1, 1, 1};
-    light.intensity = 0.5f;
-    light.ambientColor = {0.3f, 0.3f, 0.3f};
-    light.shadowStrength = 1.0f;
+    engine::Light& light = MakeSun();
 
     const Picture p = Draw(cam);
-    auto groundAt = [&](glm::vec3 world) {
-        const glm::vec3 s = cam.WorldToScreenPoint(world);
-        return p.At(static_cast<int>(s.x), static_cast<int>(s.y));
-    };
+    auto groundAt = [&](glm::vec3 world) { return At(p, cam, world); };
     // Ground in the sun: ambient + full light; right under the block: ambient only.
     const Rgba lit = groundAt({3, 0, -1});
     const Rgba shade = groundAt({0, 0, -0.3f});
@@ -188,19 +179,10 @@ TEST_F(RenderScene, ShadowsComeFromCastersOutOfSightButNotFromThoseThatCannotSha
     MakeShape("Overhead", Shape::Box, {0, 12, 0}, {1, 1, 1, 1}, {2, 2, 2});
     // Far to the side: neither it nor its shadow can be seen.
     MakeShape("Aside", Shape::Box, {20, 1, 0}, {1, 1, 1, 1}, {1, 1, 1});
-    engine::GameObject& sun = world.Create("Sun");
-    sun.transform().SetEulerAngles({90, 0, 0});
-    auto& light = sun.AddComponent<engine::Light>();
-    light.color = {1, 1, 1};
-    light.intensity = 0.5f;
-    light.ambientColor = {0.3f, 0.3f, 0.3f};
-    light.shadowStrength = 1.0f;
+    MakeSun();
 
     const Picture p = Draw(cam);
-    auto groundAt = [&](glm::vec3 world) {
-        const glm::vec3 s = cam.WorldToScreenPoint(world);
-        return p.At(static_cast<int>(s.x), static_cast<int>(s.y));
-    };
+    auto groundAt = [&](glm::vec3 world) { return At(p, cam, world); };
     EXPECT_TRUE(Near(groundAt({0, 0, 0}), {77, 77, 77, 255}, 6)) << groundAt({0, 0, 0});
     EXPECT_TRUE(Near(groundAt({2.5f, 0, 0}), {204, 204, 204, 255}, 4)) << groundAt({2.5f, 0, 0});
     EXPECT_EQ(renderer->stats().shadowCasters, 1) << "only the box overhead goes into the shadow map";
