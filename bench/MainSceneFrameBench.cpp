@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -15,8 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "support/BenchGame.h"
 #include "support/Figures.h"
-#include "support/FrameSamples.h"
-#include "support/FrameSplit.h"
+#include "support/TimedFrames.h"
 
 namespace {
 
@@ -42,27 +40,13 @@ void BM_MainSceneFrame(benchmark::State& state) {
     e.RunFrames(1);  // Start and the level's set-up
     engine::Log::Clear();
 
-    using Clock = std::chrono::steady_clock;
-    bench::FrameSamples samples;
-    samples.Reserve(kFrames);
-    const bench::FrameSplit before = bench::FrameSplit::Read(e);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        e.Frame(e.frameStep);
-        samples.Add(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    const bench::FrameSplit split = (bench::FrameSplit::Read(e) - before).PerFrame(kFrames);
-
-    int errors = 0;
-    for (const auto& line : engine::Log::Peek()) errors += line.level == engine::LogLevel::Error;
-    const double p50 = samples.Percentile(50) * 1e3, p99 = samples.Percentile(99) * 1e3;
+    const bench::TimedFrames run = bench::TimedFrames::Run(state, e, kFrames);
+    const bench::FrameSplit& split = run.split;
+    const int errors = run.errors;
+    const double p50 = run.samples.Percentile(50) * 1e3, p99 = run.samples.Percentile(99) * 1e3;
     state.counters["p50_ms"] = p50;
     state.counters["p99_ms"] = p99;
-    state.counters["scripts_us"] = split.scripts * 1e6;
-    state.counters["sequences_us"] = split.sequences * 1e6;
-    state.counters["physics_us"] = split.physics * 1e6;
-    state.counters["navigation_us"] = split.navigation * 1e6;
-    state.counters["animation_us"] = split.animation * 1e6;
+    run.AddSplitCounters(state);
     state.counters["objects"] = static_cast<double>(ObjectCount(e.activeScene()));
     state.counters["colliders"] = static_cast<double>(engine::PhysicsWorld::Of(e).colliderCount());
     state.counters["agents"] = static_cast<double>(engine::NavMeshSystem::Of(e).agentCount());

@@ -6,17 +6,14 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 
 #include "doors/DoorManager.h"
-#include "engine/Log.h"
 #include "engine/navigation/NavMeshSystem.h"
 #include "support/BenchGame.h"
 #include "support/Figures.h"
-#include "support/FrameSamples.h"
-#include "support/FrameSplit.h"
+#include "support/TimedFrames.h"
 #include "support/ScalingScene.h"
 
 namespace {
@@ -40,37 +37,19 @@ void BM_PatrollingNpcs(benchmark::State& state) {
         if (auto d = o.GetComponent<DoorSystem::DoorManager>()) doorsWorking += d->isMoving || d->navigationSuspended();
     });
 
-    using Clock = std::chrono::steady_clock;
-    bench::FrameSamples samples;
-    samples.Reserve(kFrames);
-    const bench::FrameSplit before = bench::FrameSplit::Read(e);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        e.Frame(e.frameStep);
-        samples.Add(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    const bench::FrameSplit split = (bench::FrameSplit::Read(e) - before).PerFrame(kFrames);
-    int errors = 0;
-    for (const auto& line : engine::Log::Peek()) errors += line.level == engine::LogLevel::Error;
+    const bench::TimedFrames run = bench::TimedFrames::Run(state, e, kFrames);
+    const int errors = run.errors;
 
-    const double mean = samples.Mean() * 1e3;
-    state.counters["frame_p50_ms"] = samples.Percentile(50) * 1e3;
-    state.counters["frame_p99_ms"] = samples.Percentile(99) * 1e3;
+    const double mean = run.samples.Mean() * 1e3;
+    state.counters["frame_p50_ms"] = run.samples.Percentile(50) * 1e3;
+    state.counters["frame_p99_ms"] = run.samples.Percentile(99) * 1e3;
     state.counters["per_npc_us"] = mean * 1e3 / npcs;
-    state.counters["scripts_us"] = split.scripts * 1e6;
-    state.counters["sequences_us"] = split.sequences * 1e6;
-    state.counters["physics_us"] = split.physics * 1e6;
-    state.counters["navigation_us"] = split.navigation * 1e6;
-    state.counters["animation_us"] = split.animation * 1e6;
+    run.AddSplitCounters(state);
     state.counters["agents"] = static_cast<double>(engine::NavMeshSystem::Of(e).agentCount());
     state.counters["doors_busy_at_start"] = doorsWorking;
     state.counters["errors"] = errors;
     g_frameMs[npcs] = mean;
-    if (errors > 0) bench::Figures::Note(fmt::format("{} NPCs: {} errors logged, first: {}", npcs, errors, [] {
-        for (const auto& line : engine::Log::Peek())
-            if (line.level == engine::LogLevel::Error) return line.message;
-        return std::string();
-    }()));
+    if (errors > 0) bench::Figures::Note(fmt::format("{} NPCs: {} errors logged, first: {}", npcs, errors, run.firstError));
 }
 BENCHMARK(BM_PatrollingNpcs)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,25 @@
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "support/FrameSamples.h"
+#include "support/FrameSplit.h"
+
+namespace bench {
+
+// A run of engine frames, one per benchmark iteration, each timed on its own, with the run's
+// split by system and the errors in the log when it ended.
+struct TimedFrames {
+    FrameSamples samples;
+    FrameSplit split;  // per frame
+    int errors = 0;
+    std::string firstError;
+
+    static TimedFrames Run(benchmark::State& state, engine::Engine& engine, int frames);
+    // The split as the counters scripts_us, sequences_us, physics_us, navigation_us, animation_us.
+    void AddSplitCounters(benchmark::State& state) const;
+};
+
+}  // namespace bench
