@@ -119,20 +119,35 @@ const std::vector<engine::UiElement>& AutoplayHands::ElementsNow() const {
 }
 
 bool AutoplayHands::AnyActiveButtonRuns(std::string_view operation, std::optional<int> argument) const {
-    std::vector<engine::Scene*> scenes = engine_.scenes().loadedScenes();
-    if (buttonsScenes_.empty() || buttonsVersion_ != engine::GameObject::structureVersion() || scenes != buttonsScenes_) {
-        buttons_.clear();
-        for (engine::Scene* scene : scenes)
-            scene->ForEachObject([&](engine::GameObject& o) {
-                for (const engine::Ref<engine::Button>& b : o.GetComponents<engine::Button>()) buttons_.push_back(b);
-            });
-        buttonsVersion_ = engine::GameObject::structureVersion();
-        buttonsScenes_ = std::move(scenes);
+    const bool sameFrame = activeFrame_ == engine::Time::frameCount && activeResets_ == engine::Time::resets;
+    // A scene loaded or let go between two looks in one frame makes or frees objects, and that shows
+    // in the structure version; the list of scenes is compared once a frame.
+    if (!sameFrame || buttonsVersion_ != engine::GameObject::structureVersion()) {
+        std::vector<engine::Scene*> scenes = engine_.scenes().loadedScenes();
+        if (buttonsScenes_.empty() || buttonsVersion_ != engine::GameObject::structureVersion() ||
+            scenes != buttonsScenes_) {
+            buttons_.clear();
+            for (engine::Scene* scene : scenes)
+                scene->ForEachObject([&](engine::GameObject& o) {
+                    for (const engine::Ref<engine::Button>& b : o.GetComponents<engine::Button>()) buttons_.push_back(b);
+                });
+            buttonsVersion_ = engine::GameObject::structureVersion();
+            buttonsScenes_ = std::move(scenes);
+            activeStale_ = true;
+        }
     }
-    for (const engine::Ref<engine::Button>& ref : buttons_) {
-        const engine::Button* button = ref.TryGet();
-        if (button && button->gameObject().activeInHierarchy() && ButtonRuns(*button, operation, argument)) return true;
+    if (activeStale_ || !sameFrame) {
+        activeButtons_.clear();
+        for (const engine::Ref<engine::Button>& ref : buttons_)
+            if (const engine::Button* button = ref.TryGet(); button && button->gameObject().activeInHierarchy())
+                activeButtons_.push_back(button);
+        activeFrame_ = engine::Time::frameCount;
+        activeResets_ = engine::Time::resets;
+        activeStale_ = false;
     }
+    // The same structure version as when the list was made: none of these buttons has been freed.
+    for (const engine::Button* button : activeButtons_)
+        if (ButtonRuns(*button, operation, argument)) return true;
     return false;
 }
 
@@ -297,7 +312,7 @@ public:
             const AutoplayStep& step = plan.steps[i];
             context_.stepSeconds = 0.0;
             context_.stepFrames = 0;
-            context_.note.clear();
+            context_.ClearNote();
             lastError_.clear();
             const std::string where = fmt::format("{} step {} of {} \"{}\"", plan.name, i + 1, plan.steps.size(),
                                                   step.what);
@@ -310,9 +325,9 @@ public:
                     settle_ = kSettleFrames;
                 else
                     state = step.tick(context_);
-                if (std::getenv("AUTOPLAY_TRACE") && context_.stepFrames % 60 == 0)
+                if (trace_ && context_.stepFrames % 60 == 0)
                     fmt::print(stderr, "[{:.1f}] (time scale {}) {} | {}\n", result.simSeconds, engine::Time::timeScale,
-                               step.what, context_.note);
+                               step.what, context_.note());
                 if (state == StepState::Done) break;
                 if (context_.stepSeconds > step.timeLimit)
                     return fmt::format("{}: not done after {:.0f} s", where, step.timeLimit) + Seen();
@@ -381,7 +396,7 @@ private:
 
     std::string Seen() const {
         std::string seen;
-        if (!context_.note.empty()) seen += "; last seen: " + context_.note;
+        if (!context_.note().empty()) seen += "; last seen: " + context_.note();
         if (!lastError_.empty()) seen += "; last error logged: " + lastError_;
         return seen;
     }
@@ -405,6 +420,7 @@ private:
     AutoplayContext context_;
     int settle_ = 0;
     std::string lastError_;
+    const bool trace_ = std::getenv("AUTOPLAY_TRACE") != nullptr;  // read once: it does not change in a run
 };
 
 }  // namespace

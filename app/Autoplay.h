@@ -76,13 +76,14 @@ public:
     void ReleaseStick() { Stick(glm::vec2(0.0f)); }
     glm::vec2 stick() const { return stick_; }
 
+    // Whether a button for `operation` is on an active object at all. Most looks are for a pop-up's
+    // button that is hidden, and that needs no layout to tell.
+    bool AnyActiveButtonRuns(std::string_view operation, std::optional<int> argument) const;
+
 private:
     // The UI's elements as laid out this frame: gathered once a frame, since every look at the screen
     // (a dozen a frame) would otherwise walk and lay out the whole UI again.
     const std::vector<engine::UiElement>& ElementsNow() const;
-    // Whether a button for `operation` is on an active object at all. Most looks are for a pop-up's
-    // button that is hidden, and that needs no layout to tell.
-    bool AnyActiveButtonRuns(std::string_view operation, std::optional<int> argument) const;
 
     engine::Engine& engine_;
     glm::vec2 stick_{0.0f};
@@ -92,6 +93,12 @@ private:
     mutable std::vector<engine::Ref<engine::Button>> buttons_;
     mutable std::uint64_t buttonsVersion_ = 0;
     mutable std::vector<engine::Scene*> buttonsScenes_;
+    // Those of them on active objects this frame: between two frames the hands only queue events,
+    // so nothing switches on or off while the steps look.
+    mutable std::vector<const engine::Button*> activeButtons_;
+    mutable std::int64_t activeFrame_ = -1;
+    mutable std::uint64_t activeResets_ = 0;
+    mutable bool activeStale_ = true;
 };
 
 // Steering: the stick a player pushes to go from `mover` towards `aim` on the ground. x turns (positive

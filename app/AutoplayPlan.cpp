@@ -19,6 +19,7 @@
 #include "engine/kits/AdsService.h"
 #include "engine/navigation/NavMeshSystem.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/ui/UiSystem.h"
 #include "vehicles/TakeLeaveVehicle.h"
 
 namespace app {
@@ -65,70 +66,72 @@ glm::vec2 G(const glm::vec3& v) { return {v.x, v.z}; }
 
 // Walking into a door's volume takes her through that door (the door moves her), so a path that does not
 // go through a door keeps out of its volumes, as a player steps round a door she does not mean to use.
-void KeepOutOfUnusedDoors(engine::Engine& engine, std::vector<glm::vec3>& path) {
+void KeepOutOfDoor(const engine::GameObject& o, std::vector<glm::vec3>& path) {
     constexpr float kMargin = 0.45f;  // her capsule's radius and a little more
-    for (engine::Scene* scene : engine.scenes().loadedScenes()) {
-        scene->ForEachObject([&](engine::GameObject& o) {
-            const engine::Ref<DoorSystem::DoorManager> door = o.GetComponent<DoorSystem::DoorManager>();
-            if (!door || !o.activeInHierarchy()) return;
-            const engine::Transform& t = o.transform();
-            const glm::vec3 right = glm::normalize(Flat(t.right())), forward = glm::normalize(Flat(t.forward()));
-            const glm::vec2 l0 = G(t.position() - right * 0.8f), l1 = G(t.position() + right * 0.8f);
-            for (std::size_t i = 0; i + 1 < path.size(); ++i)
-                if (SegmentsCross(G(path[i]), G(path[i + 1]), l0, l1)) return;  // she goes through this one
-            for (const engine::Ref<engine::GameObject>& side : {door->inSide, door->outSide}) {
-                if (!side) continue;
-                const engine::Ref<engine::BoxCollider> box = side->GetComponent<engine::BoxCollider>();
-                if (!box) continue;
-                const glm::vec3 scale = side->transform().lossyScale();
-                DoorVolume v{side->transform().position(), right, forward, 0.5f * box->size.x * std::abs(scale.x) + kMargin,
-                             0.5f * box->size.z * std::abs(scale.z) + kMargin};
-                // Local ground coordinates of the volume, and a test whether a segment runs through it.
-                auto local = [&](const glm::vec3& p) {
-                    const glm::vec3 d = Flat(p - v.centre);
-                    return glm::vec2(glm::dot(d, v.right), glm::dot(d, v.forward));
-                };
-                auto inside = [&](glm::vec2 q) { return std::abs(q.x) < v.halfRight && std::abs(q.y) < v.halfForward; };
-                auto crosses = [&](glm::vec2 a, glm::vec2 b) {
-                    for (int k = 0; k <= 16; ++k)
-                        if (inside(a + (b - a) * (static_cast<float>(k) / 16.0f))) return true;
-                    return false;
-                };
-                // Interior corners only: the start is where she is, the end is her goal.
-                for (std::size_t i = 1; i + 1 < path.size(); ++i) {
-                    const glm::vec3 d = Flat(path[i] - v.centre);
-                    const float r = glm::dot(d, v.right), f = glm::dot(d, v.forward);
-                    if (std::abs(r) >= v.halfRight || std::abs(f) >= v.halfForward) continue;
-                    // Out along the nearer side.
-                    if (v.halfRight - std::abs(r) < v.halfForward - std::abs(f))
-                        path[i] += v.right * (std::copysign(v.halfRight, r) - r);
-                    else
-                        path[i] += v.forward * (std::copysign(v.halfForward, f) - f);
-                }
-                // A leg through the volume goes round it by the volume's nearest corner instead.
-                for (std::size_t i = 0; i + 1 < path.size() && path.size() < 64; ++i) {
-                    const glm::vec2 a = local(path[i]), b = local(path[i + 1]);
-                    if (inside(a) || inside(b) || !crosses(a, b)) continue;
-                    glm::vec2 best(0.0f);
-                    float bestLength = 1e30f;
-                    for (const glm::vec2 corner : {glm::vec2(v.halfRight, v.halfForward), glm::vec2(-v.halfRight, v.halfForward),
-                                                   glm::vec2(v.halfRight, -v.halfForward), glm::vec2(-v.halfRight, -v.halfForward)}) {
-                        const glm::vec2 c = corner * 1.05f;
-                        if (crosses(a, c) || crosses(c, b)) continue;
-                        const float length = glm::length(c - a) + glm::length(b - c);
-                        if (length < bestLength) {
-                            bestLength = length;
-                            best = c;
-                        }
-                    }
-                    if (bestLength > 1e29f) continue;
-                    const glm::vec3 round = v.centre + v.right * best.x + v.forward * best.y;
-                    path.insert(path.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                glm::vec3(round.x, 0.5f * (path[i].y + path[i + 1].y), round.z));
+    const engine::Ref<DoorSystem::DoorManager> door = o.GetComponent<DoorSystem::DoorManager>();
+    if (!door || !o.activeInHierarchy()) return;
+    const engine::Transform& t = o.transform();
+    const glm::vec3 right = glm::normalize(Flat(t.right())), forward = glm::normalize(Flat(t.forward()));
+    const glm::vec2 l0 = G(t.position() - right * 0.8f), l1 = G(t.position() + right * 0.8f);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+        if (SegmentsCross(G(path[i]), G(path[i + 1]), l0, l1)) return;  // she goes through this one
+    for (const engine::Ref<engine::GameObject>& side : {door->inSide, door->outSide}) {
+        if (!side) continue;
+        const engine::Ref<engine::BoxCollider> box = side->GetComponent<engine::BoxCollider>();
+        if (!box) continue;
+        const glm::vec3 scale = side->transform().lossyScale();
+        DoorVolume v{side->transform().position(), right, forward, 0.5f * box->size.x * std::abs(scale.x) + kMargin,
+                     0.5f * box->size.z * std::abs(scale.z) + kMargin};
+        // Local ground coordinates of the volume, and a test whether a segment runs through it.
+        auto local = [&](const glm::vec3& p) {
+            const glm::vec3 d = Flat(p - v.centre);
+            return glm::vec2(glm::dot(d, v.right), glm::dot(d, v.forward));
+        };
+        auto inside = [&](glm::vec2 q) { return std::abs(q.x) < v.halfRight && std::abs(q.y) < v.halfForward; };
+        auto crosses = [&](glm::vec2 a, glm::vec2 b) {
+            for (int k = 0; k <= 16; ++k)
+                if (inside(a + (b - a) * (static_cast<float>(k) / 16.0f))) return true;
+            return false;
+        };
+        // Interior corners only: the start is where she is, the end is her goal.
+        for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+            const glm::vec3 d = Flat(path[i] - v.centre);
+            const float r = glm::dot(d, v.right), f = glm::dot(d, v.forward);
+            if (std::abs(r) >= v.halfRight || std::abs(f) >= v.halfForward) continue;
+            // Out along the nearer side.
+            if (v.halfRight - std::abs(r) < v.halfForward - std::abs(f))
+                path[i] += v.right * (std::copysign(v.halfRight, r) - r);
+            else
+                path[i] += v.forward * (std::copysign(v.halfForward, f) - f);
+        }
+        // A leg through the volume goes round it by the volume's nearest corner instead.
+        for (std::size_t i = 0; i + 1 < path.size() && path.size() < 64; ++i) {
+            const glm::vec2 a = local(path[i]), b = local(path[i + 1]);
+            if (inside(a) || inside(b) || !crosses(a, b)) continue;
+            glm::vec2 best(0.0f);
+            float bestLength = 1e30f;
+            for (const glm::vec2 corner : {glm::vec2(v.halfRight, v.halfForward), glm::vec2(-v.halfRight, v.halfForward),
+                                           glm::vec2(v.halfRight, -v.halfForward), glm::vec2(-v.halfRight, -v.halfForward)}) {
+                const glm::vec2 c = corner * 1.05f;
+                if (crosses(a, c) || crosses(c, b)) continue;
+                const float length = glm::length(c - a) + glm::length(b - c);
+                if (length < bestLength) {
+                    bestLength = length;
+                    best = c;
                 }
             }
-        });
+            if (bestLength > 1e29f) continue;
+            const glm::vec3 round = v.centre + v.right * best.x + v.forward * best.y;
+            path.insert(path.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        glm::vec3(round.x, 0.5f * (path[i].y + path[i + 1].y), round.z));
+        }
     }
+}
+
+// The same for every door (`doors`: the objects with a door's component, in hierarchy order).
+void KeepOutOfUnusedDoors(const std::vector<engine::Ref<engine::GameObject>>& doors, std::vector<glm::vec3>& path) {
+    for (const engine::Ref<engine::GameObject>& ref : doors)
+        if (const engine::GameObject* object = ref.TryGet()) KeepOutOfDoor(*object, path);
 }
 
 }  // namespace
@@ -137,15 +140,54 @@ void KeepOutOfUnusedDoors(engine::Engine& engine, std::vector<glm::vec3>& path) 
 
 std::string AutoplayContext::SceneName() const { return engine_.activeScene().name(); }
 
+const std::string& AutoplayContext::note() const {
+    if (pendingNote_) {
+        note_ = pendingNote_();
+        pendingNote_ = nullptr;
+    }
+    return note_;
+}
+
+void AutoplayContext::Note(std::string text) {
+    note_ = std::move(text);
+    pendingNote_ = nullptr;
+}
+
+void AutoplayContext::NoteLater(std::function<std::string()> make) {
+    note_.clear();
+    pendingNote_ = std::move(make);
+}
+
+void AutoplayContext::PrefixNote(std::string prefix) {
+    if (!pendingNote_) {
+        note_ = std::move(prefix) + note_;
+        return;
+    }
+    pendingNote_ = [prefix = std::move(prefix), rest = std::move(pendingNote_)] { return prefix + rest(); };
+}
+
+void AutoplayContext::NoteWhyNotPressable(const std::string& operation, std::optional<int> argument) {
+    // Mostly no such button is on an active object at all: that answer needs no look at the screen.
+    if (engine_.GetSystem<engine::UiSystem>() && !hands_.AnyActiveButtonRuns(operation, argument)) {
+        NoteLater([operation] { return fmt::format("no button for '{}' on screen", operation); });
+        return;
+    }
+    Note(hands_.WhyNotPressable(operation, argument));
+}
+
 void AutoplayContext::IndexScenes() const {
     std::vector<engine::Scene*> scenes = engine_.scenes().loadedScenes();
     if (!indexScenes_.empty() && indexVersion_ == engine::GameObject::structureVersion() && scenes == indexScenes_)
         return;
+    objects_.clear();
     tagged_.clear();
     vehicles_.clear();
+    doors_.clear();
     for (engine::Scene* scene : scenes)
         scene->ForEachObject([&](engine::GameObject& o) {
+            objects_.emplace_back(o);
             if (o.CompareTag("Player")) tagged_.emplace_back(o);
+            if (o.GetComponent<DoorSystem::DoorManager>()) doors_.emplace_back(o);
             for (const auto& c : o.components())
                 if (dynamic_cast<const TakeLeaveVehicle*>(c.get())) {
                     vehicles_.emplace_back(o);
@@ -215,14 +257,11 @@ engine::Ref<engine::GameObject> AutoplayContext::FindVehicle(bool bike) const {
 }
 
 engine::Ref<engine::GameObject> AutoplayContext::FindByName(const std::string& name) const {
-    engine::Ref<engine::GameObject> found;
-    for (engine::Scene* scene : engine_.scenes().loadedScenes()) {
-        scene->ForEachObject([&](engine::GameObject& o) {
-            if (!found && o.name == name && o.activeInHierarchy() && !o.pendingDestroy)
-                found = engine::Ref<engine::GameObject>(o);
-        });
-    }
-    return found;
+    IndexScenes();
+    for (const engine::Ref<engine::GameObject>& ref : objects_)
+        if (const engine::GameObject* o = ref.TryGet(); o && o->name == name && o->activeInHierarchy() && !o->pendingDestroy)
+            return ref;
+    return {};
 }
 
 bool AutoplayContext::Shown(const std::string& path) const {
@@ -241,7 +280,7 @@ float AutoplayContext::SteerTo(const glm::vec3& goal) {
     const engine::Ref<engine::GameObject> mover = vehicle ? vehicle : Player();
     if (!mover) {
         hands_.ReleaseStick();
-        note = "nobody to steer (no active object tagged Player)";
+        Note("nobody to steer (no active object tagged Player)");
         return 1e9f;
     }
     const engine::Transform& t = mover->transform();
@@ -260,7 +299,10 @@ float AutoplayContext::SteerTo(const glm::vec3& goal) {
         if (!nav || !nav->CalculatePath(at, goal, path_) || path_.empty()) path_ = {at, goal};
         // The path ends at the reachable point nearest the goal; the last stretch goes straight at it.
         if (GroundDistance(path_.back(), goal) > 0.05f) path_.push_back(goal);
-        if (!vehicle) KeepOutOfUnusedDoors(engine_, path_);
+        if (!vehicle) {
+            IndexScenes();
+            KeepOutOfUnusedDoors(doors_, path_);
+        }
     }
 
     if (vehicle) {
@@ -273,23 +315,28 @@ float AutoplayContext::SteerTo(const glm::vec3& goal) {
         float throttle = speed < wanted - 0.5f ? 1.0f : speed > wanted + 1.5f ? -0.6f : 0.0f;
         if (distance < kRideArrival) throttle = speed > 0.3f ? -1.0f : 0.0f;
         hands_.Stick({turn, throttle});
-        note = fmt::format("riding {} at {} m from the goal {} (speed {:.1f} m/s)", mover->name, distance, Vec(goal),
-                           speed);
+        NoteLater([name = mover->name, distance, goal, speed] {
+            return fmt::format("riding {} at {} m from the goal {} (speed {:.1f} m/s)", name, distance, Vec(goal),
+                               speed);
+        });
         return distance;
     }
 
     if (distance < kWalkArrival) {
         hands_.ReleaseStick();
-        note = fmt::format("standing at the goal {}", Vec(goal));
+        NoteLater([goal] { return fmt::format("standing at the goal {}", Vec(goal)); });
         return distance;
     }
     const glm::vec3 aim = PursuitPoint(path_, at, std::min(kWalkLookahead, distance));
     hands_.Stick(SteerTowards(t, aim));
-    note = fmt::format("walking, {:.1f} m from the goal {} at {}", distance, Vec(goal), Vec(at));
-    if (std::getenv("AUTOPLAY_TRACE")) {
-        note += " path";
-        for (std::size_t i = 0; i < std::min<std::size_t>(path_.size(), 5); ++i) note += " " + Vec(path_[i]);
-        note += fmt::format(" aim {} stick {:.2f},{:.2f}", Vec(aim), hands_.stick().x, hands_.stick().y);
+    NoteLater([distance, goal, at] {
+        return fmt::format("walking, {:.1f} m from the goal {} at {}", distance, Vec(goal), Vec(at));
+    });
+    if (trace_) {
+        std::string traced = note() + " path";
+        for (std::size_t i = 0; i < std::min<std::size_t>(path_.size(), 5); ++i) traced += " " + Vec(path_[i]);
+        traced += fmt::format(" aim {} stick {:.2f},{:.2f}", Vec(aim), hands_.stick().x, hands_.stick().y);
+        Note(std::move(traced));
     }
     return distance;
 }
@@ -304,13 +351,13 @@ AutoplayStep Press(std::string what, std::string operation, std::optional<int> a
                                                                                         : StepState::Running;
                 c.hands().ReleaseStick();
                 if (c.AdvertShowing()) {
-                    c.note = "an advert covers the screen";
+                    c.Note("an advert covers the screen");
                     return StepState::Running;
                 }
                 const engine::Ref<engine::GameObject> button = c.hands().FindButton(operation, argument);
                 if (!button) {
                     *seenFor = 0;
-                    c.note = c.hands().WhyNotPressable(operation, argument);
+                    c.NoteWhyNotPressable(operation, argument);
                     return StepState::Running;
                 }
                 // Seen on a settled screen first, as a player's eye needs it.
@@ -347,7 +394,7 @@ AutoplayStep TypeIntoField(std::string what, std::string text, double limit) {
                             *phase = 1;
                             *at = c.stepFrames;
                         } else {
-                            c.note = "no input field on screen";
+                            c.Note("no input field on screen");
                         }
                         return StepState::Running;
                     case 1:
@@ -397,11 +444,11 @@ AutoplayStep GoToArrowGoal(std::string what, Condition done, double limit) {
                 const engine::Ref<engine::Transform> goal = c.ArrowGoal();
                 if (!goal) {
                     c.hands().ReleaseStick();
-                    c.note = "no guidance arrow shown";
+                    c.Note("no guidance arrow shown");
                     return StepState::Running;
                 }
                 c.SteerTo(goal->position());
-                c.note = "arrow at " + goal->gameObject().Path() + "; " + c.note;
+                c.PrefixNote("arrow at " + goal->gameObject().Path() + "; ");
                 return StepState::Running;
             }};
 }
@@ -417,7 +464,7 @@ AutoplayStep GoToObject(std::string what, std::string objectName, float radius, 
                 const engine::Ref<engine::GameObject> target = c.FindByName(objectName);
                 if (!target) {
                     c.hands().ReleaseStick();
-                    c.note = "no active object named " + objectName;
+                    c.Note("no active object named " + objectName);
                     return StepState::Running;
                 }
                 const float left = c.SteerTo(target->transform().position());
@@ -438,11 +485,11 @@ AutoplayStep GoToVehicle(std::string what, bool bike, Condition done, double lim
                 const engine::Ref<engine::GameObject> vehicle = c.FindVehicle(bike);
                 if (!vehicle) {
                     c.hands().ReleaseStick();
-                    c.note = bike ? "no bike to board" : "no car to board";
+                    c.Note(bike ? "no bike to board" : "no car to board");
                     return StepState::Running;
                 }
                 c.SteerTo(vehicle->transform().position());
-                c.note = vehicle->Path() + "; " + c.note;
+                c.PrefixNote(vehicle->Path() + "; ");
                 return StepState::Running;
             }};
 }
@@ -462,7 +509,8 @@ AutoplayStep TalkThrough(std::string what, double limit) {
                     if (*quietSince < 0.0) *quietSince = c.stepSeconds;
                     if (c.stepSeconds - *quietSince >= kQuietSeconds) return StepState::Done;
                 }
-                c.note = fmt::format("{} presses; {}", *taps, c.hands().WhyNotPressable("Talk"));
+                c.NoteWhyNotPressable("Talk");
+                c.PrefixNote(std::to_string(*taps) + " presses; ");
                 if (!talk || c.stepFrames - *lastTap < 30 || c.AdvertShowing()) return StepState::Running;
                 if (c.hands().Tap(*talk)) {
                     *lastTap = c.stepFrames;
@@ -481,7 +529,7 @@ Condition SceneIs(std::string name) {
 Condition ButtonShown(std::string operation) {
     return [operation](AutoplayContext& c) {
         if (c.CanPress(operation)) return true;
-        c.note = c.hands().WhyNotPressable(operation);
+        c.NoteWhyNotPressable(operation);
         return false;
     };
 }

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,7 +33,17 @@ public:
     AutoplayHands& hands() const { return hands_; }
     double stepSeconds = 0.0;  // unscaled seconds since the current step began
     int stepFrames = 0;        // frames since the current step began
-    std::string note;          // what the current step last saw, for a report when it is stuck
+
+    // What the current step last saw, for a report when it is stuck. It is read only for a report,
+    // so a step may leave it as a function of values taken now, to be formatted if it is ever read.
+    const std::string& note() const;
+    void Note(std::string text);
+    void NoteLater(std::function<std::string()> make);
+    // Puts `prefix` before the note (as it will read).
+    void PrefixNote(std::string prefix);
+    void ClearNote() { Note({}); }
+    // The note "why no button for `operation` can be tapped" (AutoplayHands::WhyNotPressable).
+    void NoteWhyNotPressable(const std::string& operation, std::optional<int> argument = {});
 
     // The active scene's name.
     std::string SceneName() const;
@@ -62,22 +73,26 @@ private:
     // Who plays and what she rides, looked up once a frame: nothing a step does changes them before
     // the next frame.
     void Refresh() const;
-    // The objects tagged "Player" and those with a vehicle's boarding component, in hierarchy order,
-    // gathered again when objects, components, tags, hierarchies or scenes change; whether each is
-    // active, and what its component says, is read when asked.
+    // Every object of the loaded scenes, those tagged "Player", those with a vehicle's boarding
+    // component and the doors, in hierarchy order, gathered again when objects, components, tags,
+    // hierarchies or scenes change; names, whether each is active, and what its components say, are
+    // read when asked.
     void IndexScenes() const;
 
     engine::Engine& engine_;
     AutoplayHands& hands_;
     mutable std::int64_t seenFrame_ = -1;
     mutable engine::Ref<engine::GameObject> player_, vehicle_;
-    mutable std::vector<engine::Ref<engine::GameObject>> tagged_, vehicles_;
+    mutable std::vector<engine::Ref<engine::GameObject>> objects_, tagged_, vehicles_, doors_;
     mutable std::uint64_t indexVersion_ = 0;
     mutable std::vector<engine::Scene*> indexScenes_;
+    mutable std::string note_;
+    mutable std::function<std::string()> pendingNote_;  // formats note_ when it is read
     std::vector<glm::vec3> path_;
     glm::vec3 pathGoal_{1e9f};
     glm::vec3 lastPosition_{0.0f};
     int replanIn_ = 0;
+    const bool trace_ = std::getenv("AUTOPLAY_TRACE") != nullptr;  // the walk's path in the note too
 };
 
 enum class StepState { Running, Done };

@@ -81,7 +81,12 @@ void LevelManager::Update() {
         const float shown = std::max(time, 0.0f);
         const int minutes = static_cast<int>(std::floor(shown / 60.0f));
         const int seconds = static_cast<int>(std::floor(shown - 60.0f * static_cast<float>(minutes)));
-        if (m_TimeText) m_TimeText->text = fmt::format("{}:{:02}", minutes, seconds);
+        if (minutes != shownMinutes_ || seconds != shownSeconds_) {
+            shownTime_ = fmt::format("{}:{:02}", minutes, seconds);
+            shownMinutes_ = minutes;
+            shownSeconds_ = seconds;
+        }
+        if (m_TimeText && m_TimeText->text != shownTime_) m_TimeText->text = shownTime_;
     } else if (readytoGo) {
         readytoGo = false;
         failwindow();

@@ -114,6 +114,10 @@ public:
     static void describe(engine::Fields& f);
 
 private:
+    // The countdown's text for the whole seconds last shown: formatted again only when they change.
+    int shownMinutes_ = -1, shownSeconds_ = -1;
+    std::string shownTime_;
+
     // The steps every set-up shares, before and after the level's own: choose and place the player;
     // then aim the arrow, write the instruction, make the level group current, start the countdown
     // and hand the new player's view points to the camera switcher.

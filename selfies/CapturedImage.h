@@ -4,14 +4,22 @@
 #include <string>
 
 #include "engine/ui/UiTexture.h"
+#include "selfies/GalleryWrite.h"
 
 // One picture of the in-game gallery: its generated name and its pixels.
 struct CapturedImage {
     std::string name;
     std::shared_ptr<engine::UiTexture> texture;
-    // Where the picture's file went in the gallery folder; empty when it could not be written.
-    std::filesystem::path file;
+    // Its file on the way into the gallery folder; none when no file was asked for.
+    std::shared_ptr<GalleryWrite> write;
 
     CapturedImage(std::string naam, std::shared_ptr<engine::UiTexture> text)
         : name(std::move(naam)), texture(std::move(text)) {}
+
+    // Where the picture's file went in the gallery folder, waiting for it to be complete; empty when it
+    // could not be written.
+    const std::filesystem::path& file() const {
+        static const std::filesystem::path none;
+        return write ? write->Finish() : none;
+    }
 };

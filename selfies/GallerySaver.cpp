@@ -53,18 +53,28 @@ std::string GallerySaver::uniqueFilename(int width, int height) {
 std::vector<std::uint8_t> GallerySaver::PictureBytes(Format fmt, int width, int height,
                                                      const std::vector<std::uint8_t>& rgba, int headerWidth,
                                                      int headerHeight) {
+    std::string error;
+    std::vector<std::uint8_t> bytes = PictureBytes(fmt, width, height, rgba, headerWidth, headerHeight, error);
+    if (!error.empty()) engine::Log::Error(error);
+    return bytes;
+}
+
+std::vector<std::uint8_t> GallerySaver::PictureBytes(Format fmt, int width, int height,
+                                                     const std::vector<std::uint8_t>& rgba, int headerWidth,
+                                                     int headerHeight, std::string& error) {
+    error.clear();
     const auto expected = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
     if (width < 1 || height < 1 || rgba.size() != expected) {
-        engine::Log::Errorf("GallerySaver: a {}x{} picture needs {} bytes of RGBA, got {}", width, height, expected,
+        error = fmt::format("GallerySaver: a {}x{} picture needs {} bytes of RGBA, got {}", width, height, expected,
                             rgba.size());
         return {};
     }
     switch (fmt) {
-        case Format::PNG: return engine::EncodePng(width, height, rgba);
+        case Format::PNG: return engine::EncodePng(width, height, rgba, error);
         case Format::JPG: {
             std::vector<std::uint8_t> out;
             if (!stbi_write_jpg_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), kJpgQuality)) {
-                engine::Log::Error("GallerySaver: the JPG could not be encoded");
+                error = "GallerySaver: the JPG could not be encoded";
                 out.clear();
             }
             return out;
@@ -102,11 +112,19 @@ std::string GallerySaver::SafeFileName(const std::string& name) {
 }
 
 std::filesystem::path GallerySaver::SaveToGallery(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path dir = GalleryDirectory();
+    std::string error;
+    std::filesystem::path written = SaveToGallery(GalleryDirectory(), name, bytes, error);
+    if (!error.empty()) engine::Log::Error(error);
+    return written;
+}
+
+std::filesystem::path GallerySaver::SaveToGallery(const std::filesystem::path& dir, const std::string& name,
+                                                  const std::vector<std::uint8_t>& bytes, std::string& error) {
+    error.clear();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        engine::Log::Errorf("GallerySaver: the gallery folder '{}' cannot be made: {}", dir.string(), ec.message());
+        error = fmt::format("GallerySaver: the gallery folder '{}' cannot be made: {}", dir.string(), ec.message());
         return {};
     }
     const std::filesystem::path safe = SafeFileName(name);
@@ -118,20 +136,24 @@ std::filesystem::path GallerySaver::SaveToGallery(const std::string& name, const
         std::FILE* f = std::fopen(path.c_str(), "wbx");  // exclusive: fails when the file exists
         if (!f) {
             if (errno == EEXIST) continue;
-            engine::Log::Errorf("GallerySaver: '{}' cannot be written: {}", path.string(), std::strerror(errno));
+            error = fmt::format("GallerySaver: '{}' cannot be written: {}", path.string(), std::strerror(errno));
             return {};
         }
         const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         const bool closed = std::fclose(f) == 0;
         if (!written || !closed) {
-            engine::Log::Errorf("GallerySaver: '{}' could not be written in full", path.string());
+            error = fmt::format("GallerySaver: '{}' could not be written in full", path.string());
             std::filesystem::remove(path, ec);
             return {};
         }
         return path;
     }
-    engine::Log::Errorf("GallerySaver: no free name for '{}' in '{}'", safe.string(), dir.string());
+    error = fmt::format("GallerySaver: no free name for '{}' in '{}'", safe.string(), dir.string());
     return {};
+}
+
+void GallerySaver::FinishWrites() {
+    if (const std::shared_ptr<GalleryWrite> write = lastWrite.lock()) write->Finish();
 }
 
 void GallerySaver::TakeShot(engine::Ref<engine::Camera> m_Camera, engine::Ref<engine::RawImage> imageholder,
@@ -169,6 +191,17 @@ void GallerySaver::TakeShot(engine::Ref<engine::Camera> m_Camera, engine::Ref<en
         engine::Log::Error("GallerySaver: no preview image to show the picture in");
     }
     CapturedImage picture(name, image);
-    picture.file = SaveToGallery(name, PictureBytes(format, image->width, image->height, image->rgba, rect.z, rect.w));
+    // One file at a time: the previous picture takes its free name before this one looks for one.
+    FinishWrites();
+    picture.write = GalleryWrite::Start(
+        [kind = format, width = image->width, height = image->height, rgba = image->rgba, header = rect,
+         dir = GalleryDirectory(), name]() -> GalleryWrite::Outcome {
+            GalleryWrite::Outcome outcome;
+            const std::vector<std::uint8_t> bytes =
+                PictureBytes(kind, width, height, rgba, header.z, header.w, outcome.error);
+            if (outcome.error.empty()) outcome.path = SaveToGallery(dir, name, bytes, outcome.error);
+            return outcome;
+        });
+    lastWrite = picture.write;
     pics.push_back(std::move(picture));
 }

@@ -27,9 +27,14 @@ public:
     static inline int counter = 0;
 
     // Renders the camera once into a new half-size target, shows the picture in `imageholder`
-    // (activating it) and appends it to `pics`. Its file goes to the gallery folder.
+    // (activating it) and appends it to `pics`. Its file is encoded and written into the gallery
+    // folder on a worker thread, after the previous picture's file is complete (so names are taken
+    // in the order the pictures were).
     static void TakeShot(engine::Ref<engine::Camera> m_Camera, engine::Ref<engine::RawImage> imageholder,
                          std::vector<CapturedImage>& pics);
+    // Waits until the last picture's file is complete (every earlier one is by then); its error, if
+    // any, is logged now.
+    static void FinishWrites();
     // The next generated name, e.g. "/storage/sdcard0/Pemberlin/screen_1920x1080_0.png".
     static std::string uniqueFilename(int width, int height);
 
@@ -38,6 +43,10 @@ public:
     static std::vector<std::uint8_t> PictureBytes(Format fmt, int width, int height,
                                                   const std::vector<std::uint8_t>& rgba, int headerWidth,
                                                   int headerHeight);
+    // The same without the log (for the worker thread): empty, with the reason in `error`, on failure.
+    static std::vector<std::uint8_t> PictureBytes(Format fmt, int width, int height,
+                                                  const std::vector<std::uint8_t>& rgba, int headerWidth,
+                                                  int headerHeight, std::string& error);
 
     // "gallery/" beside the settings store's file (the default data directory for a store in memory).
     static std::filesystem::path GalleryDirectory();
@@ -45,10 +54,16 @@ public:
     // can be named through it), taking a free name rather than overwriting an earlier picture.
     // The path written, or empty (with the reason in the error log).
     static std::filesystem::path SaveToGallery(const std::string& name, const std::vector<std::uint8_t>& bytes);
+    // The same into `directory`, without the log (for the worker thread): the reason goes to `error`.
+    static std::filesystem::path SaveToGallery(const std::filesystem::path& directory, const std::string& name,
+                                               const std::vector<std::uint8_t>& bytes, std::string& error);
     // The file-name part of `name` with anything but letters, digits, '.', '-' and '_' replaced.
     static std::string SafeFileName(const std::string& name);
 
     static const char* Extension(Format fmt);
+
+private:
+    static inline std::weak_ptr<GalleryWrite> lastWrite;  // the picture whose file was started last
 };
 
 namespace engine {

@@ -213,6 +213,7 @@ void TakeSelfie::Take() {
 // ---- the gallery ----
 
 void TakeSelfie::ShowGallery() {
+    GallerySaver::FinishWrites();  // the gallery shows what is in the folder: nothing half written
     if (isSelfieMode) SelfieModeOff();
     MinimapShown(false);
     JoystickEnabled(false);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,31 +61,50 @@ void TrafficAgent::Start() {
 
 namespace {
 
+struct TaggedObjects {
+    std::string tag;
+    std::vector<Ref<GameObject>> objects;
+};
+
 // Every agent of a crowd asks for the same tags each frame; one scene walk per tag and frame serves
 // them all. Entries are re-checked on use, so an object gone or switched off since is passed over.
+// A crowd senses one or two tags, so a short list is looked through (a deque: a list handed out stays
+// where it is when another tag is added).
+
 const std::vector<Ref<GameObject>>& TaggedThisFrame(const std::string& tag) {
     static std::int64_t frame = -1;
     static std::uint64_t resets = 0;
-    static std::map<std::string, std::vector<Ref<GameObject>>> found;
+    static std::deque<TaggedObjects> found;
     if (frame != Time::frameCount || resets != Time::resets) {
         found.clear();
         frame = Time::frameCount;
         resets = Time::resets;
     }
-    auto it = found.find(tag);
-    if (it == found.end()) it = found.emplace(tag, GameObject::FindGameObjectsWithTag(tag)).first;
-    return it->second;
+    for (const TaggedObjects& entry : found)
+        if (entry.tag == tag) return entry.objects;
+    found.push_back({tag, GameObject::FindGameObjectsWithTag(tag)});
+    return found.back().objects;
 }
 
 }  // namespace
 
 bool TrafficAgent::SensesBlocker() const {
     const Transform& self = transform();
+    const glm::vec3 at = self.position();
+    // Nothing farther off than the box's far corner can be in it (turning keeps lengths, to rounding,
+    // for which the sixteenth to spare is plenty): most of the crowd is far from the player, and for
+    // them the turn into the agent's frame is skipped.
+    const float reach2 = 1.0625f * (sensorDistance * sensorDistance + 0.25f * sensorWidth * sensorWidth +
+                                    sensorHeight * sensorHeight);
+    std::optional<glm::quat> toLocal;  // as Transform::InverseTransformDirection turns, taken once
     for (const std::string& tag : sensorTags) {
         for (const Ref<GameObject>& other : TaggedThisFrame(tag)) {
             const GameObject* o = other.TryGet();
             if (!o || o == &gameObject() || !o->activeInHierarchy()) continue;
-            const glm::vec3 local = self.InverseTransformDirection(o->transform().position() - self.position());
+            const glm::vec3 offset = o->transform().position() - at;
+            if (glm::dot(offset, offset) > reach2) continue;
+            if (!toLocal) toLocal = glm::inverse(self.rotation());
+            const glm::vec3 local = *toLocal * offset;
             // Unscaled local offsets: the sensor is measured in world units whatever the model's scale.
             if (local.z > 0.0f && local.z <= sensorDistance && std::abs(local.x) <= 0.5f * sensorWidth &&
                 std::abs(local.y) <= sensorHeight)

@@ -61,9 +61,10 @@ constexpr double kMaxCells = 1.4e6;
 
 // A scene wider than this many cells along x or z is built as a grid of tiles of this size, each
 // on its own worker, each rasterising only the triangles that reach it; a smaller one stays a
-// single tile. Tiles also keep every tile's vertices within Detour's 16-bit indices.
+// single tile. Tiles also keep every tile's vertices within Detour's 16-bit indices. The town has
+// many more tiles than a machine has cores, so every core is put to them, up to this many.
 constexpr int kTileCells = 128;
-constexpr unsigned kMaxWorkers = 8;
+constexpr unsigned kMaxWorkers = 16;
 
 // The cell size a large scene is built on: at least `wanted`, and where the agent radius allows,
 // a whole fraction of it, so that walls keep the agents exactly their radius away rather than up

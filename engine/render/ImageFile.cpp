@@ -3,6 +3,8 @@
 // Debian's libstb carries the implementation; only the declarations are wanted here.
 #include <stb/stb_image_write.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/Log.h"
@@ -10,23 +12,35 @@
 namespace engine {
 
 namespace {
-bool Matches(const char* what, const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-    if (width < 1 || height < 1 || width > 65535 || height > 65535) {
-        Log::Errorf("{} '{}' not written: size {}x{} is outside 1..65535", what, path, width, height);
-        return false;
-    }
+// Empty when the size fits the pixels, else why not.
+std::string Mismatch(const char* what, const std::string& path, int width, int height,
+                     const std::vector<std::uint8_t>& rgba) {
+    if (width < 1 || height < 1 || width > 65535 || height > 65535)
+        return fmt::format("{} '{}' not written: size {}x{} is outside 1..65535", what, path, width, height);
     const auto expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (rgba.size() != expected) {
-        Log::Errorf("{} '{}' not written: {}x{} needs {} bytes of RGBA, got {}", what, path, width, height, expected,
-                    rgba.size());
-        return false;
-    }
-    return true;
+    if (rgba.size() != expected)
+        return fmt::format("{} '{}' not written: {}x{} needs {} bytes of RGBA, got {}", what, path, width, height,
+                           expected, rgba.size());
+    return {};
+}
+
+bool Matches(const char* what, const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    const std::string why = Mismatch(what, path, width, height, rgba);
+    if (!why.empty()) Log::Error(why);
+    return why.empty();
 }
 
 // stb tries all five row filters on every row and keeps the best; Paeth alone gives files of about
-// the same size in well under the time (a selfie is encoded while the game plays).
-void UsePaethRows() { stbi_write_force_png_filter = 4; }
+// the same size in well under the time (a selfie is encoded while the game plays). stb keeps the
+// choice in a global: it is set once, by whichever thread encodes first, so that an encoder on a
+// worker thread never reads it while another thread writes it.
+void UsePaethRows() {
+    static const bool set = [] {
+        stbi_write_force_png_filter = 4;
+        return true;
+    }();
+    (void)set;
+}
 
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
@@ -55,11 +69,19 @@ bool SaveJpg(const std::string& path, int width, int height, const std::vector<s
 }
 
 std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    std::string error;
+    std::vector<std::uint8_t> out = EncodePng(width, height, rgba, error);
+    if (!error.empty()) Log::Error(error);
+    return out;
+}
+
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error) {
     std::vector<std::uint8_t> out;
-    if (!Matches("PNG", "(in memory)", width, height, rgba)) return out;
+    error = Mismatch("PNG", "(in memory)", width, height, rgba);
+    if (!error.empty()) return out;
     UsePaethRows();
     if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), width * 4)) {
-        Log::Error("PNG could not be encoded");
+        error = "PNG could not be encoded";
         out.clear();
     }
     return out;

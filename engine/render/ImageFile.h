@@ -13,5 +13,8 @@ bool SaveJpg(const std::string& path, int width, int height, const std::vector<s
              int quality = 90);
 // The PNG file's bytes; empty (with an error logged) when the pixels do not match the size.
 std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
+// The same without touching the log, so that it may run on a worker thread: empty, with the reason
+// in `error`, when the pixels do not match the size or stb fails.
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error);
 
 }  // namespace engine

@@ -127,6 +127,38 @@ TEST_F(AutoplayUi, ATapGoesThroughTheInputStreamAndClicksTheButtonWithTheMatchin
     EXPECT_EQ(zero.clickCount(), 0);
 }
 
+// The hands and the steps keep lists of the scenes' buttons and objects between looks; the lists
+// must follow what the game makes, frees, renames and switches off from one frame to the next.
+TEST_F(AutoplayUi, KeptListsFollowObjectsMadeFreedRenamedAndSwitchedOff) {
+    app::AutoplayHands hands(world.engine());
+    app::AutoplayContext context(world.engine(), hands);
+    world.Step();
+    EXPECT_FALSE(hands.AnyActiveButtonRuns("Next", std::nullopt));
+    EXPECT_FALSE(context.FindByName("Target"));
+
+    Button& next = MakeButton("NextButton", "Next", {}, {0, 0});
+    GameObject& target = world.Create("Target");
+    world.Step();
+    EXPECT_TRUE(hands.AnyActiveButtonRuns("Next", std::nullopt));
+    EXPECT_TRUE(context.FindByName("Target") == &target);
+
+    next.gameObject().SetActive(false);
+    target.name = "Elsewhere";
+    world.Step();
+    EXPECT_FALSE(hands.AnyActiveButtonRuns("Next", std::nullopt));
+    EXPECT_FALSE(context.FindByName("Target"));
+    EXPECT_TRUE(context.FindByName("Elsewhere") == &target);
+
+    next.gameObject().SetActive(true);
+    world.Step();
+    EXPECT_TRUE(hands.AnyActiveButtonRuns("Next", std::nullopt));
+    Destroy(next.gameObject());
+    Destroy(target);
+    world.Step();
+    EXPECT_FALSE(hands.AnyActiveButtonRuns("Next", std::nullopt));
+    EXPECT_FALSE(context.FindByName("Elsewhere"));
+}
+
 TEST_F(AutoplayUi, ButtonsThatAPressWouldNotReachAreNotFoundAndSayWhy) {
     Button& covered = MakeButton("Covered", "startok", {}, {0, 0});
     GameObject& shade = world.Create("Shade", canvas);  // a later sibling on top, catching presses
@@ -196,7 +228,7 @@ TEST_F(AutoplayUi, APressStepWaitsForItsButtonAndTapsItOnce) {
         return state;
     };
     EXPECT_EQ(tickFrames(30), app::StepState::Running);
-    EXPECT_NE(context.note.find("no button"), std::string::npos) << context.note;
+    EXPECT_NE(context.note().find("no button"), std::string::npos) << context.note();
     ok.gameObject().SetActive(true);
     EXPECT_EQ(tickFrames(30), app::StepState::Done);
     EXPECT_EQ(ok.clickCount(), 1);

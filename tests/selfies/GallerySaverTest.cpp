@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -111,7 +112,7 @@ TEST_F(GallerySaverTest, AHeadlessSelfieHoldsTheCamerasRenderingAndNeverOverwrit
     EXPECT_TRUE(selfie->SelfieTaken->gameObject().activeSelf());
     EXPECT_EQ(selfie->SelfieTaken->texture, selfie->pics[1].texture);
 
-    const auto first = selfie->pics[0].file;
+    const auto first = selfie->pics[0].file();
     EXPECT_EQ(first, dataDir / "gallery" / "screen_1920x1080_0.png");
     const auto bytes = ReadFile(first);
     int w = 0, h = 0, n = 0;
@@ -130,8 +131,49 @@ TEST_F(GallerySaverTest, AHeadlessSelfieHoldsTheCamerasRenderingAndNeverOverwrit
     GallerySaver::counter = 0;
     selfie->Take();
     EXPECT_EQ(selfie->pics[2].name, "/storage/sdcard0/Pemberlin/screen_1920x1080_0.png");
-    EXPECT_EQ(selfie->pics[2].file, dataDir / "gallery" / "screen_1920x1080_0-1.png");
+    EXPECT_EQ(selfie->pics[2].file(), dataDir / "gallery" / "screen_1920x1080_0-1.png");
     EXPECT_EQ(ReadFile(first), bytes);
+}
+
+// The files are encoded and written on a worker thread; whoever reads the gallery folder next
+// must find them whole, in the order the pictures were taken.
+TEST_F(GallerySaverTest, BackgroundWritesAreCompleteAndInOrderWhenTheGalleryOpensOrThePicturesGo) {
+    const std::filesystem::path gallery = dataDir / "gallery";
+    auto decodes = [](const std::filesystem::path& path) {
+        const auto bytes = ReadFile(path);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* decoded = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 3);
+        stbi_image_free(decoded);
+        return decoded != nullptr && w == 960 && h == 540;
+    };
+    GallerySaver::TakeShot(camera, selfie->SelfieTaken, selfie->pics);
+    GallerySaver::counter = 0;  // the same name again, straight after: it must find the first one taken
+    GallerySaver::TakeShot(camera, selfie->SelfieTaken, selfie->pics);
+    selfie->ShowGallery();
+    EXPECT_TRUE(decodes(gallery / "screen_1920x1080_0.png")) << "the gallery opens on whole files";
+    EXPECT_TRUE(decodes(gallery / "screen_1920x1080_0-1.png"));
+    EXPECT_EQ(selfie->pics[1].file(), gallery / "screen_1920x1080_0-1.png");
+
+    // Dropped straight after the shutter, as when the scene goes or the game quits.
+    GallerySaver::TakeShot(camera, selfie->SelfieTaken, selfie->pics);
+    selfie->pics.clear();
+    EXPECT_TRUE(decodes(gallery / "screen_1920x1080_1.png"));
+}
+
+TEST_F(GallerySaverTest, ABackgroundWriteThatFailsIsReportedOnce) {
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "gallery") << "a file where the folder should be";
+    GallerySaver::TakeShot(camera, selfie->SelfieTaken, selfie->pics);
+    ASSERT_EQ(selfie->pics.size(), 1u);
+    EXPECT_TRUE(selfie->pics[0].file().empty());
+    EXPECT_TRUE(selfie->pics[0].file().empty());
+    const auto& lines = Log::Peek();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) {
+                                return l.level == LogLevel::Error &&
+                                       l.message.find("the gallery folder") != std::string::npos;
+                            }),
+              1);
 }
 
 }  // namespace

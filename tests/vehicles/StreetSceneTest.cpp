@@ -341,8 +341,8 @@ TEST_F(StreetSceneSelfies, PicturesWithBothPartnersAreBrowsedBackFromTheNewest) 
     SelfiesWith("/MrPetter", 2);
     ASSERT_EQ(phone().pics.size(), 3u);
     EXPECT_EQ(phone().pics[0].name, "/storage/sdcard0/Pemberlin/screen_1920x1080_0.png");
-    EXPECT_EQ(phone().pics[0].file, dataDir / "gallery" / "screen_1920x1080_0.png");
-    EXPECT_TRUE(fs::exists(phone().pics[0].file));
+    EXPECT_EQ(phone().pics[0].file(), dataDir / "gallery" / "screen_1920x1080_0.png");
+    EXPECT_TRUE(fs::exists(phone().pics[0].file()));
 
     Press("/Canvas/PhoneButton");
     Press("/Canvas/GalleryButton");
@@ -360,7 +360,7 @@ TEST_F(StreetSceneSelfies, PicturesWithBothPartnersAreBrowsedBackFromTheNewest) 
 TEST_F(StreetSceneSelfies, ASecondRunNeverOverwritesTheFirstRunsPicture) {
     SelfiesWith("/Tina", 1);
     const fs::path first = dataDir / "gallery" / "screen_1920x1080_0.png";
-    ASSERT_EQ(phone().pics.at(0).file, first);
+    ASSERT_EQ(phone().pics.at(0).file(), first);
     const auto bytes = ReadFile(first);
     ASSERT_FALSE(bytes.empty());
 
@@ -369,8 +369,8 @@ TEST_F(StreetSceneSelfies, ASecondRunNeverOverwritesTheFirstRunsPicture) {
     SelfiesWith("/Tina", 1);
     ASSERT_EQ(phone().pics.size(), 1u);
     EXPECT_EQ(phone().pics[0].name, "/storage/sdcard0/Pemberlin/screen_1920x1080_0.png");
-    EXPECT_NE(phone().pics[0].file, first);
-    EXPECT_TRUE(fs::exists(phone().pics[0].file));
+    EXPECT_NE(phone().pics[0].file(), first);
+    EXPECT_TRUE(fs::exists(phone().pics[0].file()));
     EXPECT_EQ(ReadFile(first), bytes);
 }
 

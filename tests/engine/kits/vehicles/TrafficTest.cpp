@@ -85,6 +85,33 @@ TEST_F(TrafficTest, StopsBeforeThePlayerAndGoesOnWhenSheLeaves) {
     EXPECT_FALSE(car.isStopped());
 }
 
+// The sensor box in the agent's own frame, turned and under a scaled parent: just inside each edge
+// (the far corner too, nearly as far as anything in the box can be) and just outside.
+TEST_F(TrafficTest, TheSensorBoxIsMeasuredInTheAgentsTurnedFrameToItsEdges) {
+    TrafficPath& lane = Path("Lane", {{0, 0, 0}, {0, 0, 100}});
+    GameObject& turned = world.Create("Turned", &container);
+    turned.transform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    turned.transform().SetLocalScale(glm::vec3(3.0f));
+    TrafficAgent& car = world.Create("Car", &turned).AddComponent<TrafficAgent>();
+    car.path = lane;
+    car.transform().SetPosition({2, 1, -3});
+    GameObject& player = world.Create("Player");
+    player.SetTag("Player");
+    world.Step();
+    struct Case {
+        glm::vec3 local;  // x right, y up, z ahead; the box is 4 ahead, 2 wide, 2 up and down
+        bool senses;
+    };
+    for (const Case c : {Case{{0.99f, 1.99f, 3.99f}, true}, Case{{-0.99f, -1.99f, 0.01f}, true},
+                         Case{{0, 0, 2}, true}, Case{{1.01f, 0, 2}, false}, Case{{0, 2.01f, 2}, false},
+                         Case{{0, 0, 4.01f}, false}, Case{{0, 0, -0.01f}, false}, Case{{0, 0, 40}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.local.x << ", " << c.local.y << ", " << c.local.z);
+        const Transform& t = car.transform();
+        player.transform().SetPosition(t.position() + t.rotation() * c.local);
+        EXPECT_EQ(car.SensesBlocker(), c.senses);
+    }
+}
+
 TEST_F(TrafficTest, BadPathsAreLoggedOnceAndTheAgentStays) {
     TrafficPath& single = Path("Single", {{0, 0, 5}});
     struct Case {
