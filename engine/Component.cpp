@@ -10,7 +10,6 @@ Component::~Component() {
     if (gameObject_) Life()->lastName = gameObject_->name;
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::GetName() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag(); }
 bool Component::CompareTag(const std::string& t) const { return gameObject_->CompareTag(t); }

@@ -21,7 +21,9 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // Kept beside the object pointer: physics and scripts ask for it many times a frame, and the
+    // object's transform never changes.
+    Transform& transform() const { return *transform_; }
     const std::string& GetName() const override;
     const std::string& tag() const;
     bool CompareTag(const std::string& tag) const;
@@ -40,6 +42,7 @@ protected:
 private:
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;
     mutable std::string typeName_;
 };
 
@@ -85,7 +88,9 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
     void MarkStarted() { started_ = true; }
-    int updateSlot = -1;
+    // Which of FixedUpdate, Update and LateUpdate its type overrides (UpdateCallback bits): the
+    // engine lists it only for those. All three unless AddComponent<T> could tell from the type.
+    std::uint8_t updateCallbacks() const { return updateCallbacks_; }
 
 protected:
     // Engine components that need no per-frame calls (colliders, renderers) clear this.
@@ -100,6 +105,8 @@ private:
     bool enableNotified_ = false;
     bool destroyed_ = false;
     bool hadSequences_ = false;  // lets destruction skip the scan for its sequences
+    std::uint8_t updateCallbacks_ = detail::kAllUpdateCallbacks;
+    int updateSlots_[detail::kUpdatePhases] = {-1, -1, -1};  // index in the engine's list per phase
     std::uint32_t sequenceEpoch_ = 0;
 };
 

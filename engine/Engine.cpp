@@ -82,7 +82,7 @@ void Engine::Frame(float dt) {
     const double fixed = std::max(1e-4f, Time::fixedDeltaTime);
     while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxFixedStepsPerFrame) {
         Time::deltaTime = static_cast<float>(fixed);
-        RunFixedUpdates();
+        RunPhase(kFixedPhase);
         Clock::time_point end = Clock::now();
         timings_.scripts += Seconds(end - now);
         now = ForEachSystem(systems_, end, [fixed](EngineSystem& s) { s.FixedStep(static_cast<float>(fixed)); });
@@ -93,14 +93,14 @@ void Engine::Frame(float dt) {
     Time::deltaTime = scaled;
 
     RunStarts();
-    RunUpdates(false);
+    RunPhase(kUpdatePhase);
     Clock::time_point end = Clock::now();
     timings_.scripts += Seconds(end - now);
     ResumeSequences();
     now = Clock::now();
     timings_.sequences += Seconds(now - end);
     now = ForEachSystem(systems_, now, [scaled](EngineSystem& s) { s.Animate(scaled); });
-    RunUpdates(true);
+    RunPhase(kLatePhase);
     end = Clock::now();
     timings_.scripts += Seconds(end - now);
     ForEachSystem(systems_, end, [](EngineSystem& s) { s.Render(); });
@@ -124,16 +124,20 @@ void Engine::RunSeconds(double gameSeconds) {
 // ---- behaviours ----
 
 void Engine::RegisterUpdate(Behaviour& b) {
-    if (b.updateSlot >= 0) return;
-    b.updateSlot = static_cast<int>(updates_.size());
-    updates_.push_back(&b);
+    for (int p = 0; p < detail::kUpdatePhases; ++p) {
+        if (!(b.updateCallbacks_ & (1u << p)) || b.updateSlots_[p] >= 0) continue;
+        b.updateSlots_[p] = static_cast<int>(phases_[p].size());
+        phases_[p].push_back(&b);
+    }
 }
 
 void Engine::UnregisterUpdate(Behaviour& b) {
-    if (b.updateSlot < 0) return;
-    updates_[static_cast<size_t>(b.updateSlot)] = nullptr;
-    b.updateSlot = -1;
-    updatesDirty_ = true;
+    for (int p = 0; p < detail::kUpdatePhases; ++p) {
+        if (b.updateSlots_[p] < 0) continue;
+        phases_[p][static_cast<size_t>(b.updateSlots_[p])] = nullptr;
+        b.updateSlots_[p] = -1;
+        phaseDirty_[p] = true;
+    }
 }
 
 void Engine::QueueStart(Behaviour& b) { starts_.emplace_back(&b); }
@@ -151,38 +155,35 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::RunUpdates(bool late) {
-    const size_t n = updates_.size();
+void Engine::RunPhase(Phase phase) {
+    static constexpr const char* kNames[] = {"FixedUpdate", "Update", "LateUpdate"};
+    std::vector<Behaviour*>& list = phases_[phase];
+    // By index, and only those listed when the pass began: callbacks may add and remove behaviours.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = updates_[i];
+        Behaviour* b = list[i];
         if (!b || !b->started() || b->pendingDestroy || b->gameObject().pendingDestroy) continue;
-        if (late)
-            Invoke(*b, "LateUpdate", [b] { b->LateUpdate(); });
-        else
-            Invoke(*b, "Update", [b] { b->Update(); });
+        Invoke(*b, kNames[phase], [b, phase] {
+            switch (phase) {
+                case kFixedPhase: b->FixedUpdate(); break;
+                case kUpdatePhase: b->Update(); break;
+                case kLatePhase: b->LateUpdate(); break;
+            }
+        });
     }
-    if (updatesDirty_) Compact(updates_);
+    if (phaseDirty_[phase]) Compact(phase);
 }
 
-void Engine::RunFixedUpdates() {
-    const size_t n = updates_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = updates_[i];
-        if (!b || !b->started() || b->pendingDestroy || b->gameObject().pendingDestroy) continue;
-        Invoke(*b, "FixedUpdate", [b] { b->FixedUpdate(); });
-    }
-    if (updatesDirty_) Compact(updates_);
-}
-
-void Engine::Compact(std::vector<Behaviour*>& list) {
+void Engine::Compact(Phase phase) {
+    std::vector<Behaviour*>& list = phases_[phase];
     size_t out = 0;
     for (Behaviour* b : list) {
         if (!b) continue;
-        b->updateSlot = static_cast<int>(out);
+        b->updateSlots_[phase] = static_cast<int>(out);
         list[out++] = b;
     }
     list.resize(out);
-    updatesDirty_ = false;
+    phaseDirty_[phase] = false;
 }
 
 // ---- destruction ----
@@ -354,41 +355,51 @@ void Engine::ResumeSequences() {
     const size_t n = sequences_.size();
     bool removed = false;
     for (size_t i = 0; i < n; ++i) {
+        {
+            // Most sequences are still waiting: look at them in place, without copying the entry and its
+            // shared owner token (no game code runs here until a frame is destroyed or resumed).
+            Running& entry = sequences_[i];
+            if (!entry.handle) {
+                removed = true;
+                continue;
+            }
+            auto& p = entry.handle.promise();
+            const bool ownerGone = !entry.ownerLife->object || entry.owner->SequenceEpoch() != entry.epoch;
+            if (ownerGone || p.status->stopped) {
+                p.status->done = p.status->stopped = true;
+                entry.handle.destroy();  // a local's destructor may start a sequence: index again below
+                sequences_[i].handle = nullptr;
+                removed = true;
+                continue;
+            }
+            if (Time::frameCount < p.resumeFrame) continue;
+            bool ready = true;
+            switch (p.wait) {
+                case WaitKind::None:
+                case WaitKind::Frames:
+                case WaitKind::While: break;  // the condition is asked below, on a copy
+                case WaitKind::Scaled: ready = Time::time + 1e-7 >= p.until; break;
+                case WaitKind::Unscaled: ready = Time::unscaledTime + 1e-7 >= p.until; break;
+            }
+            if (!ready) continue;
+        }
+        // From here on game code runs: it may start sequences (moving the list) or end the owner.
         Running r = sequences_[i];
-        if (!r.handle) {
-            removed = true;
-            continue;
-        }
         auto& p = r.handle.promise();
-        const bool ownerGone = !r.ownerLife->object || r.owner->SequenceEpoch() != r.epoch;
-        if (ownerGone || p.status->stopped) {
-            p.status->done = p.status->stopped = true;
-            r.handle.destroy();
-            sequences_[i].handle = nullptr;
-            removed = true;
-            continue;
+        if (p.wait == WaitKind::While) {
+            bool ready = false;
+            try {
+                ready = !p.keepWaiting || !p.keepWaiting();
+            } catch (const std::exception& e) {
+                LogCallbackError(*r.owner, "a sequence's wait condition", e.what());
+                p.status->done = p.status->stopped = true;
+                r.handle.destroy();
+                sequences_[i].handle = nullptr;
+                removed = true;
+                continue;
+            }
+            if (!ready) continue;
         }
-        if (Time::frameCount < p.resumeFrame) continue;
-        bool ready = false;
-        switch (p.wait) {
-            case WaitKind::None:
-            case WaitKind::Frames: ready = true; break;
-            case WaitKind::Scaled: ready = Time::time + 1e-7 >= p.until; break;
-            case WaitKind::Unscaled: ready = Time::unscaledTime + 1e-7 >= p.until; break;
-            case WaitKind::While:
-                try {
-                    ready = !p.keepWaiting || !p.keepWaiting();
-                } catch (const std::exception& e) {
-                    LogCallbackError(*r.owner, "a sequence's wait condition", e.what());
-                    p.status->done = p.status->stopped = true;
-                    r.handle.destroy();
-                    sequences_[i].handle = nullptr;
-                    removed = true;
-                    continue;
-                }
-                break;
-        }
-        if (!ready) continue;
         Resume(r);
         if (!r.handle) {
             // `sequences_` may have grown (and moved) during the resume: index again.

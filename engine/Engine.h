@@ -120,7 +120,11 @@ public:
     SequenceHandle StartSequence(Behaviour& owner, Sequence sequence);
     void StartChildSequence(Behaviour& owner, Sequence::Handle child);
     std::size_t runningSequences() const { return sequences_.size(); }
-    const std::vector<Behaviour*>& updateList() const { return updates_; }
+    // The behaviours called in each of FixedUpdate, Update and LateUpdate, in call order (a
+    // behaviour is listed only for the callbacks its type overrides; empty slots are skipped).
+    const std::vector<Behaviour*>& updateList() const { return phases_[kUpdatePhase]; }
+    const std::vector<Behaviour*>& fixedUpdateList() const { return phases_[kFixedPhase]; }
+    const std::vector<Behaviour*>& lateUpdateList() const { return phases_[kLatePhase]; }
     const FrameTimings& timings() const { return timings_; }
     const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return systems_; }
     void NotifySceneUnloaded(Scene& scene);
@@ -132,19 +136,22 @@ private:
         std::shared_ptr<LifeToken> ownerLife;
         std::uint32_t epoch;
     };
+    // Indices into phases_, in the order of the behaviours' callback bits.
+    enum Phase { kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2 };
     void RunStarts();
-    void RunUpdates(bool late);
-    void RunFixedUpdates();
+    void RunPhase(Phase phase);
     void ResumeSequences();
     void FinishDestroys();
-    void Compact(std::vector<Behaviour*>& list);
+    void Compact(Phase phase);
     void Resume(Running& r);
     void DestroySequencesOf(Behaviour& owner);
 
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::vector<Behaviour*> updates_;
-    bool updatesDirty_ = false;
+    // One list per phase, each in registration order: the order of calls is the same as walking
+    // every behaviour and skipping those whose type leaves the callback empty.
+    std::vector<Behaviour*> phases_[detail::kUpdatePhases];
+    bool phaseDirty_[detail::kUpdatePhases] = {false, false, false};
     std::vector<Ref<Behaviour>> starts_;
     std::vector<Running> sequences_;
     std::vector<Ref<GameObject>> destroyObjects_;

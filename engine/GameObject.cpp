@@ -13,6 +13,7 @@ GameObject::GameObject(Scene& scene, std::string objectName) : name(std::move(ob
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    t->transform_ = transform_;
     components_.push_back(std::move(t));
     StructureChanged();
 }
@@ -136,13 +137,15 @@ GameObject* GameObject::ParentObject() const {
     return transform_->parent() ? &transform_->parent()->gameObject() : nullptr;
 }
 
-Component& GameObject::Attach(std::unique_ptr<Component> component) {
+Component& GameObject::Attach(std::unique_ptr<Component> component, std::uint8_t updateCallbacks) {
     Component& ref = *component;
     if (dynamic_cast<Transform*>(component.get())) {
         Log::Errorf("'{}' already has a Transform; a second one is not added", Path());
         // Keep the caller's reference valid by parking it as an inert, destroyed-at-frame-end component.
     }
     component->gameObject_ = this;
+    component->transform_ = transform_;
+    if (auto* b = dynamic_cast<Behaviour*>(&ref)) b->updateCallbacks_ = updateCallbacks;
     components_.push_back(std::move(component));
     StructureChanged();
     if (dynamic_cast<Transform*>(&ref)) {

@@ -19,6 +19,40 @@ class Transform;
 class Scene;
 
 namespace detail {
+// The per-frame callbacks a behaviour type may override, one bit (and one engine list) each.
+enum UpdateCallback : std::uint8_t { kFixedUpdateCallback = 1, kUpdateCallback = 2, kLateUpdateCallback = 4 };
+inline constexpr std::uint8_t kAllUpdateCallbacks = 7;
+inline constexpr int kUpdatePhases = 3;
+
+// The callbacks T overrides. A callback counts as inherited only when lookup finds Behaviour's own
+// (empty) one; one declared anywhere below it, or one out of reach here (a private override), counts
+// as overridden, so nothing that does work is ever left out.
+template <class T>
+constexpr std::uint8_t UpdateCallbacksOf() {
+    if constexpr (!std::is_base_of_v<Behaviour, T>) {
+        return kAllUpdateCallbacks;
+    } else {
+        using Inherited = void (Behaviour::*)();
+        std::uint8_t bits = 0;
+        if constexpr (requires { &T::FixedUpdate; }) {
+            if (!std::is_same_v<decltype(&T::FixedUpdate), Inherited>) bits |= kFixedUpdateCallback;
+        } else {
+            bits |= kFixedUpdateCallback;
+        }
+        if constexpr (requires { &T::Update; }) {
+            if (!std::is_same_v<decltype(&T::Update), Inherited>) bits |= kUpdateCallback;
+        } else {
+            bits |= kUpdateCallback;
+        }
+        if constexpr (requires { &T::LateUpdate; }) {
+            if (!std::is_same_v<decltype(&T::LateUpdate), Inherited>) bits |= kLateUpdateCallback;
+        } else {
+            bits |= kLateUpdateCallback;
+        }
+        return bits;
+    }
+}
+
 // Whether a component of dynamic type `type` is a T, remembered per type: dynamic_cast compares type
 // names, and GetComponent asks it for every component an object has. The answer for a type never
 // changes; a full table only means asking dynamic_cast again.
@@ -98,10 +132,12 @@ public:
     T& AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        Attach(std::move(owned));
+        Attach(std::move(owned), detail::UpdateCallbacksOf<T>());
         return ref;
     }
-    Component& AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+    Component& AddComponent(std::unique_ptr<Component> component) {
+        return Attach(std::move(component), detail::kAllUpdateCallbacks);
+    }
 
     template <class T>
     Ref<T> GetComponent() const {
@@ -139,7 +175,7 @@ public:
 private:
     friend class Scene;
     GameObject(Scene& scene, std::string name);
-    Component& Attach(std::unique_ptr<Component> component);
+    Component& Attach(std::unique_ptr<Component> component, std::uint8_t updateCallbacks);
     static const std::vector<Ref<GameObject>>& Tagged(const std::string& tag);
 
     std::string tag_ = "Untagged";

@@ -47,6 +47,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
 void Transform::Changed() {
     stale_ = kAll;
     ++worldVersion_;
+    for (TransformListener* listener : listeners_) listener->TransformChanged(*this);
     for (Transform* child : children_)
         if (child->stale_ != kAll) child->Changed();
 }
@@ -147,6 +148,14 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(glm::mat3(right, realUp, dir)));
 }
 void Transform::LookAt(const Transform& target, const glm::vec3& worldUp) { LookAt(target.position(), worldUp); }
+
+void Transform::AddListener(TransformListener& listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end()) listeners_.push_back(&listener);
+}
+
+void Transform::RemoveListener(TransformListener& listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+}
 
 Transform& Transform::root() {
     Transform* t = this;

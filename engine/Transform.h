@@ -9,6 +9,19 @@
 
 namespace engine {
 
+class Transform;
+
+// Told each time a transform's world values may have changed (the same moments its worldVersion
+// rises). The physics world listens to the transforms of its colliders, so that a step can pass
+// over the many that stand still.
+class TransformListener {
+public:
+    virtual void TransformChanged(Transform& transform) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
+
 // Position, rotation and scale relative to the parent, and the ordered children.
 // World values are computed from the chain of parents when first asked and kept until a local
 // value (of this transform or one above it) or the parent changes: physics, scripts and the
@@ -82,6 +95,10 @@ public:
     // Raised whenever the world values may have changed (a local value here or above, or the parent):
     // the same number means the same world pose as when it was read.
     std::uint64_t worldVersion() const { return worldVersion_; }
+    // A listener stays until removed; one that dies first must remove itself. Listeners must not
+    // add or remove listeners from inside TransformChanged.
+    void AddListener(TransformListener& listener);
+    void RemoveListener(TransformListener& listener);
 
 private:
     // Kept world values that are out of date. Working out any kept value of a child works out one
@@ -98,6 +115,7 @@ private:
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<TransformListener*> listeners_;
     mutable glm::mat4 world_{1.0f};
     mutable glm::mat4 inverseWorld_{1.0f};
     mutable glm::vec3 worldPosition_{0.0f};

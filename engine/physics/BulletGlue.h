@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Ref.h"
+#include "engine/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -72,6 +74,8 @@ struct ColliderBinding {
     Rigidbody* owner = nullptr;  // registered rigid body it belongs to
     const Transform* resolvedParent = nullptr;
     int slot = -1;            // index in the world's collider list
+    int triggerSlot = -1;     // index in the world's list of trigger volumes overlapping something
+    Ref<Transform> listened;  // the transform told to report its changes to the collider
     int member = -1;          // child index in the owner's compound
     bool wasTrigger = false;  // trigger flag the attachment was made for
     bool dirty = false;       // attach afresh at the next step (its rigid body vanished)

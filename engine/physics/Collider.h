@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Transform.h"
 
 class btCollisionShape;
 
@@ -42,7 +43,7 @@ struct ColliderBinding;
 //     (a destroyed visitor's volume hears nothing; deactivate it first if it must).
 //   - Pairs are delivered in a fixed order (colliders by creation), the trigger's
 //     side first, leaves before enters; every call goes through Engine::Invoke.
-class Collider : public Behaviour {
+class Collider : public Behaviour, private TransformListener {
 public:
     Collider();
     ~Collider() override;
@@ -50,6 +51,17 @@ public:
     glm::vec3 center{0.0f};  // in the object's local space
     bool isTrigger = false;
 
+private:
+    friend class PhysicsWorld;
+    // Raised by the world when a step found nothing to push, with the fields it saw then; lowered
+    // by any change of the transform and by the world's own changes. A step passes over a settled
+    // collider whose fields still match. Kept beside the fields: for the many colliders that stand
+    // still, that check is all a step reads.
+    bool settled_ = false;
+    bool settledTrigger_ = false;
+    glm::vec3 settledCenter_{0.0f};
+
+public:
     // The rigid body this collider belongs to (its object's or the nearest
     // ancestor's), none when static or not in the world.
     Ref<Rigidbody> attachedRigidbody() const;
@@ -83,6 +95,12 @@ protected:
     void LogBadSize(const std::string& what) const;
 
 private:
+    void TransformChanged(Transform&) override { settled_ = false; }
+    bool StillSettled() const {
+        return settled_ && isTrigger == settledTrigger_ && center == settledCenter_ && shapeKey() == settledKey_;
+    }
+
+    ShapeKey settledKey_;
     std::unique_ptr<ColliderBinding> binding_;
     PhysicsWorld* world_ = nullptr;
     std::uint64_t id_;

@@ -102,17 +102,42 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
+// Bullet's own bookkeeping of what each trigger volume overlaps, telling the world when a volume gains
+// its first or loses its last overlap: a step then reads only volumes that overlap something.
+struct PhysicsWorld::GhostPairs : btGhostPairCallback {
+    explicit GhostPairs(PhysicsWorld& w) : world(w) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        btBroadphasePair* pair = btGhostPairCallback::addOverlappingPair(p0, p1);
+        Note(p0);
+        Note(p1);
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* dispatcher) override {
+        void* result = btGhostPairCallback::removeOverlappingPair(p0, p1, dispatcher);
+        Note(p0);
+        Note(p1);
+        return result;
+    }
+    void Note(btBroadphaseProxy* proxy) {
+        auto* ghost = btGhostObject::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        const BodyTag* tag = ghost ? TagOf(ghost) : nullptr;
+        if (tag && tag->collider) world.NoteOverlaps(*tag->collider, ghost->getNumOverlappingObjects() > 0);
+    }
+    PhysicsWorld& world;
+};
+
 struct BulletParts {
+    explicit BulletParts(PhysicsWorld& w) : ghostPairs(w) {}
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btGhostPairCallback ghostPairs;
+    PhysicsWorld::GhostPairs ghostPairs;
     PairFilter filter;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     btManifoldArray manifolds;
 
-    BulletParts() {
+    void Setup() {
         // Ghost objects learn their overlaps from the broadphase through this callback.
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -124,7 +149,10 @@ struct BulletParts {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<BulletParts>()) { bt_->world.setGravity(ToBt(gravity_)); }
+PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<BulletParts>(*this)) {
+    bt_->Setup();
+    bt_->world.setGravity(ToBt(gravity_));
+}
 
 PhysicsWorld::~PhysicsWorld() {
     // Components outliving the world (not in the engine's usual order) must not point at it.
@@ -141,8 +169,10 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (Collider* c : colliders_) {
         ColliderBinding& b = c->binding();
+        StopListening(*c);
         if (b.object) bt_->world.removeCollisionObject(b.object.get());
         b.object.reset();
+        b.triggerSlot = -1;
         b.shape.reset();
         b.shapeTried = false;
         b.owner = nullptr;
@@ -151,6 +181,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->SetWorld(nullptr);
     }
     colliders_.clear();
+    triggers_.clear();
     bodies_.clear();
 }
 
@@ -213,6 +244,9 @@ void PhysicsWorld::Register(Collider& c) {
     b.poseErrorLogged = false;
     b.resolvedParent = c.transform().parent();
     b.owner = ResolveOwner(c);
+    c.settled_ = false;
+    b.listened = Ref<Transform>(c.transform());
+    c.transform().AddListener(c);
     Attach(c);
     fresh_.emplace_back(c);
 }
@@ -244,7 +278,16 @@ void PhysicsWorld::RemoveFromList(Collider& c) {
         colliders_.pop_back();
     }
     b.slot = -1;
+    StopListening(c);
     c.SetWorld(nullptr);
+}
+
+void PhysicsWorld::StopListening(Collider& c) {
+    ColliderBinding& b = c.binding();
+    // The transform goes first when its object is freed without callbacks: then there is nobody to tell.
+    if (Transform* t = b.listened.TryGet()) t->RemoveListener(c);
+    b.listened.Reset();
+    c.settled_ = false;
 }
 
 void PhysicsWorld::Forget(Collider& c) {
@@ -284,6 +327,7 @@ void PhysicsWorld::Forget(Collider& c) {
 // that is not finite keep it out until they are mended.
 void PhysicsWorld::Attach(Collider& c) {
     ColliderBinding& b = c.binding();
+    c.settled_ = false;
     const glm::vec3 scale = c.transform().lossyScale();
     const Collider::ShapeKey key = c.shapeKey();
     if (!b.shapeTried || key != b.key || scale != b.keyScale) {
@@ -307,6 +351,7 @@ void PhysicsWorld::Attach(Collider& c) {
 
 void PhysicsWorld::Detach(Collider& c) {
     ColliderBinding& b = c.binding();
+    c.settled_ = false;
     if (b.object) RemoveOwnObject(c);
     if (b.member >= 0 && b.owner) {
         auto& members = b.owner->binding().members;
@@ -319,6 +364,7 @@ void PhysicsWorld::Detach(Collider& c) {
 
 void PhysicsWorld::AddOwnObject(Collider& c) {
     ColliderBinding& b = c.binding();
+    c.settled_ = false;
     const Transform& t = c.transform();
     const glm::vec3 pos = t.position();
     const glm::quat rot = t.rotation();
@@ -360,8 +406,26 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
 
 void PhysicsWorld::RemoveOwnObject(Collider& c) {
     ColliderBinding& b = c.binding();
+    c.settled_ = false;
     bt_->world.removeCollisionObject(b.object.get());
+    NoteOverlaps(c, false);  // its pairs went with it; this only makes sure
     b.object.reset();
+}
+
+void PhysicsWorld::NoteOverlaps(Collider& c, bool overlapping) {
+    ColliderBinding& b = c.binding();
+    const int slot = b.triggerSlot;
+    const bool listed =
+        slot >= 0 && slot < static_cast<int>(triggers_.size()) && triggers_[static_cast<size_t>(slot)] == &c;
+    if (overlapping && !listed) {
+        b.triggerSlot = static_cast<int>(triggers_.size());
+        triggers_.push_back(&c);
+    } else if (!overlapping && listed) {
+        triggers_[static_cast<size_t>(slot)] = triggers_.back();
+        triggers_[static_cast<size_t>(slot)]->binding().triggerSlot = slot;
+        triggers_.pop_back();
+        b.triggerSlot = -1;
+    }
 }
 
 void PhysicsWorld::Reassign(Collider& c) {
@@ -382,8 +446,15 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         b.shape && b.poseKnown && t.parent() == b.resolvedParent && c.isTrigger == b.wasTrigger &&
         c.center == b.lastCenter && c.shapeKey() == b.key) {
         if (c.isTrigger && b.object->getActivationState() == ACTIVE_TAG) b.object->forceActivationState(ISLAND_SLEEPING);
+        // Until its transform or a field changes, or the world changes it, the next step would find
+        // the same: it may pass over it.
+        c.settled_ = true;
+        c.settledTrigger_ = c.isTrigger;
+        c.settledCenter_ = c.center;
+        c.settledKey_ = b.key;
         return;
     }
+    c.settled_ = false;
     b.poseVersionKnown = false;
     if (b.dirty) {
         b.dirty = false;
@@ -466,6 +537,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 void PhysicsWorld::PlaceCharacter(CharacterController& mover) {
     ColliderBinding& b = mover.binding();
     if (mover.world() != this || !b.object) return;
+    mover.settled_ = false;
     const Transform& t = mover.transform();
     const glm::vec3 pos = t.position();
     const glm::quat rot = t.rotation();
@@ -557,6 +629,7 @@ void PhysicsWorld::Forget(Rigidbody& rb) {
         cb.owner = nullptr;
         cb.member = -1;
         cb.dirty = true;  // re-attached (as static or to another body) at the next step
+        c->settled_ = false;
     }
     b.members.clear();
     b.body.reset();
@@ -780,7 +853,9 @@ bool PhysicsWorld::Teleport(GameObject& object, const glm::vec3& position) {
 void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     fresh_.clear();
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    // In list order, as a full pass would: Bullet's broadphase depends on the order of updates.
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (Collider& c = *colliders_[i]; !c.StillSettled()) SyncCollider(c);
     for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
     bt_->world.stepSimulation(dt, 0);
     for (Rigidbody* rb : bodies_) WriteBack(*rb);
@@ -828,7 +903,7 @@ void PhysicsWorld::CollectOverlaps(Collider& trigger, std::vector<Touch>& out) {
 
 void PhysicsWorld::UpdateTriggers() {
     std::vector<Touch> current;
-    for (Collider* c : colliders_)
+    for (Collider* c : triggers_)
         if (c->isTrigger && c->binding().object && c->binding().wasTrigger) CollectOverlaps(*c, current);
     std::sort(current.begin(), current.end());
     current.erase(std::unique(current.begin(), current.end(),

@@ -78,6 +78,8 @@ public:
     std::size_t bodyCount() const { return bodies_.size(); }
     std::size_t triggerPairCount() const { return pairs_.size(); }
 
+    struct GhostPairs;  // Bullet's pair callback (BulletGlue types only)
+
 private:
     struct Pair {
         std::uint64_t idA, idB;  // idA < idB
@@ -103,6 +105,8 @@ private:
     void AddOwnObject(Collider& c);
     void RemoveOwnObject(Collider& c);
     void RemoveFromList(Collider& c);
+    void StopListening(Collider& c);
+    void NoteOverlaps(Collider& c, bool overlapping);
     void RebuildCompound(Rigidbody& rb);
     void ConfigureBody(Rigidbody& rb);
     Rigidbody* ResolveOwner(const Collider& c) const;
@@ -114,6 +118,9 @@ private:
 
     std::unique_ptr<BulletParts> bt_;
     std::vector<Collider*> colliders_;
+    // Colliders whose trigger volume in Bullet overlaps something, in no particular order (the overlaps
+    // found are sorted before anything is delivered). Kept by GhostPairs as Bullet pairs them.
+    std::vector<Collider*> triggers_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Pair> pairs_;  // sorted
     // Registered since the last step: queries look at them first, so a collider made
