@@ -242,6 +242,68 @@ struct Frustum {
     }
 };
 
+// Half the size, along each world axis, of the box the unit cube -0.5..0.5 fills under a matrix.
+glm::vec3 BoundingExtent(const glm::mat4& m) {
+    return 0.5f * (glm::abs(glm::vec3(m[0])) + glm::abs(glm::vec3(m[1])) + glm::abs(glm::vec3(m[2])));
+}
+
+// The corners of a frustum's part between two distances: bit 0 right, bit 1 top, bit 2 far.
+struct ViewSlice {
+    std::array<glm::vec3, 8> corners;
+};
+
+// The corners of the part of `slice` inside the box lo..hi (none when they do not meet): each face
+// of the slice cut down to the box, and the box's corners inside the slice.
+void ClipSliceToBox(const ViewSlice& slice, glm::vec3 lo, glm::vec3 hi, std::vector<glm::vec3>& out) {
+    static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4},
+                                         {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
+    // A little room, so that rounding never drops a corner lying on a face.
+    const glm::vec3 room = glm::vec3(0.01f) + (glm::abs(lo) + glm::abs(hi)) * 1e-5f;
+    lo -= room;
+    hi += room;
+    std::vector<glm::vec3> polygon, clipped;
+    for (const auto& face : kFaces) {
+        polygon.clear();
+        for (int i : face) polygon.push_back(slice.corners[static_cast<std::size_t>(i)]);
+        for (int axis = 0; axis < 3 && !polygon.empty(); ++axis)
+            for (float side : {1.0f, -1.0f}) {
+                // Inside where (p[axis] - bound) * side >= 0.
+                const float bound = side > 0.0f ? lo[axis] : hi[axis];
+                clipped.clear();
+                for (std::size_t i = 0; i < polygon.size(); ++i) {
+                    const glm::vec3& a = polygon[i];
+                    const glm::vec3& b = polygon[(i + 1) % polygon.size()];
+                    const float da = (a[axis] - bound) * side, db = (b[axis] - bound) * side;
+                    if (da >= 0.0f) clipped.push_back(a);
+                    if ((da >= 0.0f) != (db >= 0.0f)) clipped.push_back(a + (b - a) * (da / (da - db)));
+                }
+                polygon.swap(clipped);
+            }
+        out.insert(out.end(), polygon.begin(), polygon.end());
+    }
+    glm::vec3 middle(0.0f);
+    for (const glm::vec3& c : slice.corners) middle += c * 0.125f;
+    std::array<glm::vec4, 6> planes;  // outward normals: inside where dot(n, p) + w <= 0
+    for (std::size_t f = 0; f < 6; ++f) {
+        const glm::vec3 a = slice.corners[static_cast<std::size_t>(kFaces[f][0])];
+        // The diagonals: a face whose near edge shrinks to a point still has a normal.
+        glm::vec3 n = glm::cross(slice.corners[static_cast<std::size_t>(kFaces[f][2])] - a,
+                                 slice.corners[static_cast<std::size_t>(kFaces[f][3])] -
+                                     slice.corners[static_cast<std::size_t>(kFaces[f][1])]);
+        const float len = glm::length(n);
+        n = len > 0.0f ? n / len : glm::vec3(0.0f);
+        if (glm::dot(n, middle - a) > 0.0f) n = -n;
+        planes[f] = glm::vec4(n, -glm::dot(n, a));
+    }
+    const float slack = 1e-4f * glm::length(slice.corners[7] - slice.corners[0]);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        bool inside = true;
+        for (const glm::vec4& pl : planes) inside = inside && glm::dot(glm::vec3(pl), c) + pl.w <= slack;
+        if (inside) out.push_back(c);
+    }
+}
+
 bool Finite(const glm::mat4& m) {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
@@ -720,6 +782,7 @@ void Renderer::AddShapeParts(Shape shape, const glm::mat4& world, const glm::vec
         std::memcpy(p.instance.color, glm::value_ptr(color), sizeof p.instance.color);
         p.centre = glm::vec3(model[3]);
         p.radius = BoundingRadius(model);
+        p.extent = BoundingExtent(model);
         p.mesh = sp.mesh;
         p.transparent = color.a < 1.0f;
         p.casts = castShadows && !p.transparent && sp.mesh != ShapeMesh::Plane;
@@ -906,37 +969,69 @@ bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float asp
     const float farD = std::min(camera.SafeFar(), std::isfinite(light.shadowDistance) ? light.shadowDistance : 0.0f);
     if (!light.shadows || farD <= nearD || !EnsureShadowMap()) return false;
 
-    // The part of the view that gets shadows, seen from the sun (whose forward axis is light
-    // space's +Z), boxed tightly: every texel of the map lands somewhere the camera can see.
+    // The part of the view that gets shadows: the camera's frustum from the near plane to the
+    // shadow distance.
     const Transform& ct = camera.transform();
     const glm::vec3 eye = ct.position(), fwd = ct.forward(), up = ct.up(), right = ct.right();
     const float tanHalf = std::tan(glm::radians(camera.SafeFieldOfView()) * 0.5f);
-    const glm::mat4 toLight = glm::transpose(glm::mat4_cast(light.transform().rotation()));
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (float d : {nearD, farD}) {
-        const float h = d * tanHalf, w = h * aspect;
-        for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f}) {
-                const glm::vec3 corner = eye + fwd * d + right * (w * sx) + up * (h * sy);
-                const glm::vec3 ls = glm::vec3(toLight * glm::vec4(corner, 1.0f));
-                lo = glm::min(lo, ls);
-                hi = glm::max(hi, ls);
-            }
+    ViewSlice slice;
+    for (int i = 0; i < 8; ++i) {
+        const float d = (i & 4) ? farD : nearD, h = d * tanHalf, w = h * aspect;
+        slice.corners[static_cast<std::size_t>(i)] =
+            eye + fwd * d + right * (w * ((i & 1) ? 1.0f : -1.0f)) + up * (h * ((i & 2) ? 1.0f : -1.0f));
     }
-    if (!std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) return false;
-    // Sizes in whole steps of 2 m and a centre on whole texels: as the camera moves and turns, the
-    // map's texels stay put on the ground, so shadow edges do not crawl.
+    // Nothing outside the box around every shape can receive a shadow.
+    glm::vec3 sceneLo(std::numeric_limits<float>::max()), sceneHi(-std::numeric_limits<float>::max());
+    for (const Part& p : parts_) {
+        sceneLo = glm::min(sceneLo, p.centre - p.extent);
+        sceneHi = glm::max(sceneHi, p.centre + p.extent);
+    }
+    if (!(sceneLo.x <= sceneHi.x)) return false;
+
+    // Seen from the sun (whose forward axis is light space's +Z): the whole slice sets the texel
+    // size, so shadows look the same whatever the scene; only the part of it inside the scene's
+    // box is mapped, which needs fewer texels to draw, clear and look up.
+    const glm::mat4 toLight = glm::transpose(glm::mat4_cast(light.transform().rotation()));
+    glm::vec3 wholeLo(std::numeric_limits<float>::max()), wholeHi(-std::numeric_limits<float>::max());
+    for (const glm::vec3& c : slice.corners) {
+        const glm::vec3 ls = glm::vec3(toLight * glm::vec4(c, 1.0f));
+        wholeLo = glm::min(wholeLo, ls);
+        wholeHi = glm::max(wholeHi, ls);
+    }
+    shadowRegion_.clear();
+    ClipSliceToBox(slice, sceneLo, sceneHi, shadowRegion_);
+    if (shadowRegion_.empty()) return false;  // nothing the camera sees within the distance
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const glm::vec3& c : shadowRegion_) {
+        const glm::vec3 ls = glm::vec3(toLight * glm::vec4(c, 1.0f));
+        lo = glm::min(lo, ls);
+        hi = glm::max(hi, ls);
+    }
+    if (!std::isfinite(lo.x + lo.y + hi.x + hi.y + wholeLo.x + wholeLo.y + wholeLo.z + wholeHi.x + wholeHi.y + wholeHi.z))
+        return false;
+    // The slice's size in whole steps of 2 m and the mapped part's corner on whole texels: as the
+    // camera moves and turns, the map's texels stay put on the ground, so shadow edges do not crawl.
     const float step = 2.0f;
     const float res = static_cast<float>(shadowSize_);
-    const glm::vec2 size(std::ceil((hi.x - lo.x) / step + 1.0f) * step, std::ceil((hi.y - lo.y) / step + 1.0f) * step);
-    const glm::vec2 texel = size / res;
-    glm::vec2 centre((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
-    centre = glm::floor(centre / texel) * texel;
+    const glm::vec2 whole(std::ceil((wholeHi.x - wholeLo.x) / step + 1.0f) * step,
+                          std::ceil((wholeHi.y - wholeLo.y) / step + 1.0f) * step);
+    const glm::vec2 texel = whole / res;
+    const glm::vec2 corner = glm::floor(glm::vec2(lo) / texel) - 1.0f;  // in texels, one spare on each side
+    const glm::vec2 texels =
+        glm::clamp(glm::ceil(glm::vec2(hi) / texel) + 1.0f - corner, glm::vec2(1.0f), glm::vec2(res));
+    shadowViewport_ = glm::ivec2(texels);
+    const glm::vec2 origin = corner * texel, size = texels * texel;
     const float behind = 60.0f;  // room for casters between the view and the sun
-    const float zNear = lo.z - behind, zFar = hi.z + 1.0f;
-    const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(-centre, 0.0f)) * toLight;
+    // Depths over the whole slice too: the lookups' bias is a share of that range.
+    const float zNear = wholeLo.z - behind, zFar = wholeHi.z + 1.0f;
+    const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(-(origin + size * 0.5f), 0.0f)) * toLight;
     const glm::mat4 proj = glm::orthoLH_NO(-size.x * 0.5f, size.x * 0.5f, -size.y * 0.5f, size.y * 0.5f, zNear, zFar);
-    shadowViewProj_ = proj * view;
+    shadowDrawViewProj_ = proj * view;
+    // Lookups address the whole map, of which the drawn part is the lower left.
+    const glm::vec2 full = texel * res;
+    const glm::mat4 lookupProj = glm::orthoLH_NO(-size.x * 0.5f, full.x - size.x * 0.5f, -size.y * 0.5f,
+                                                 full.y - size.y * 0.5f, zNear, zFar);
+    shadowViewProj_ = lookupProj * view;
     shadowTexelWorld_ = std::max(texel.x, texel.y);
 
     // Only casters whose shadow can fall into the shadowed part of the view: the camera's
@@ -1004,7 +1099,7 @@ void Renderer::DrawShadowMap() {
     for (const DrawItem& d : casters_) shadowUpload_.push_back(parts_[d.part].instance);
     UploadInstances(shadowInstanceBuffer_, shadowInstanceCapacity_, shadowUpload_);
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    gl::Viewport(0, 0, shadowSize_, shadowSize_);
+    gl::Viewport(0, 0, shadowViewport_.x, shadowViewport_.y);
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_BLEND);
     // The faces turned away from the sun go into the map: half the triangles, and lit faces can
@@ -1020,7 +1115,7 @@ void Renderer::DrawShadowMap() {
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(1.5f, 3.0f);
     gl::UseProgram(shadowDepth_.id);
-    gl::UniformMatrix4fv(shadowDepth_.viewProj, 1, GL_FALSE, glm::value_ptr(shadowViewProj_));
+    gl::UniformMatrix4fv(shadowDepth_.viewProj, 1, GL_FALSE, glm::value_ptr(shadowDrawViewProj_));
     DrawBatches(casters_, 0, shadowInstanceBuffer_);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::CullFace(GL_BACK);

@@ -105,6 +105,7 @@ private:
         Instance instance;
         glm::vec3 centre;
         float radius;
+        glm::vec3 extent;  // half the size of its box along the world's axes
         ShapeMesh mesh;
         bool transparent;
         bool casts;
@@ -197,7 +198,10 @@ private:
 
     // Shadow of the current camera pass.
     bool shadowOn_ = false;
-    glm::mat4 shadowViewProj_{1.0f};
+    glm::mat4 shadowViewProj_{1.0f};      // for lookups: the whole map
+    glm::mat4 shadowDrawViewProj_{1.0f};  // for drawing: the part in use, its lower left
+    glm::ivec2 shadowViewport_{0};        // texels of that part
+    std::vector<glm::vec3> shadowRegion_;
     float shadowTexelWorld_ = 0.0f;
 
     RenderStats stats_, counting_;

@@ -188,6 +188,27 @@ TEST_F(RenderScene, ShadowsComeFromCastersOutOfSightButNotFromThoseThatCannotSha
     EXPECT_EQ(renderer->stats().shadowCasters, 1) << "only the box overhead goes into the shadow map";
 }
 
+TEST_F(RenderScene, ShadowsFallFromNearTheCameraOutToTheShadowDistance) {
+    // The map covers only the part of the view inside the scene's box; shadows near the camera,
+    // far out and on a raised top must all still be in it. The sun shines straight down.
+    auto& cam = MakeCamera({0, 3, 0}, {0, 0, 30});
+    MakeShape("Ground", Shape::Plane, {0, 0, 0}, {1, 1, 1, 1}, {200, 0, 200});
+    MakeShape("NearShade", Shape::Box, {0, 1.5f, 5}, {1, 1, 1, 1}, {1.5f, 0.3f, 1.5f});
+    MakeShape("FarShade", Shape::Box, {0, 1.5f, 36}, {1, 1, 1, 1}, {3, 0.3f, 3});
+    MakeShape("Table", Shape::Box, {6, 0.5f, 20}, {1, 1, 1, 1}, {4, 1, 4});
+    MakeShape("OverTable", Shape::Box, {6, 3, 20}, {1, 1, 1, 1}, {2, 0.3f, 2});
+    MakeSun();
+
+    const Picture p = Draw(cam);
+    const std::pair<glm::vec3, bool> probes[] = {
+        {{0, 0, 5}, true},     {{2.5f, 0, 5}, false}, {{0, 0, 36}, true},
+        {{5, 0, 36}, false},   {{6, 1, 20}, true},    {{7.7f, 1, 18.5f}, false},
+    };
+    for (const auto& [at, shaded] : probes)
+        EXPECT_TRUE(Near(At(p, cam, at), shaded ? Rgba{77, 77, 77, 255} : Rgba{204, 204, 204, 255}, 8))
+            << at.x << "," << at.y << "," << at.z << ": " << At(p, cam, at) << (shaded ? " not shaded" : " not lit");
+}
+
 TEST_F(RenderScene, LinesAndParticlesShowInFrontOfTheCamera) {
     auto& cam = MakeCamera();
     auto& line = world.Create("Path").AddComponent<engine::LineRenderer>();
