@@ -29,8 +29,8 @@ std::shared_ptr<SceneLoader>& CurrentLoader() {
     return current;
 }
 
-// Reads and parses a JSON file (comments allowed). Null with `error` naming the file when it cannot.
-std::optional<json> ReadJsonFile(const std::string& file, std::string& error) {
+// The whole file. Null with `error` naming the file when it cannot be opened.
+std::optional<std::string> ReadFileText(const std::string& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = fmt::format("{}: cannot open the file", file);
@@ -38,13 +38,24 @@ std::optional<json> ReadJsonFile(const std::string& file, std::string& error) {
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    return std::move(buffer).str();
+}
+
+// Parses a file's text (comments allowed). Null with `error` naming the file when it is not JSON.
+std::optional<json> ParseJsonText(const std::string& file, const std::string& text, std::string& error) {
     try {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::exception& e) {
         error = fmt::format("{}: malformed JSON: {}", file, DescribeJsonError(e, text));
         return std::nullopt;
     }
+}
+
+// Reads and parses a JSON file. Null with `error` naming the file when it cannot.
+std::optional<json> ReadJsonFile(const std::string& file, std::string& error) {
+    std::optional<std::string> text = ReadFileText(file, error);
+    if (!text) return std::nullopt;
+    return ParseJsonText(file, *text, error);
 }
 
 std::string KindOf(const json& j) {
@@ -462,7 +473,25 @@ const json* SceneLoader::Prefab(const std::string& name, std::string& error) {
 void SceneLoader::ClearCache() {
     prefabs_.clear();
     prefabErrors_.clear();
+    scenes_.clear();
     indexed_ = false;
+}
+
+std::shared_ptr<const json> SceneLoader::SceneDocument(const std::string& file, std::string text, std::string& error) {
+    auto kept = std::find_if(scenes_.begin(), scenes_.end(), [&](const KeptScene& k) { return k.file == file; });
+    if (kept != scenes_.end() && kept->text == text) {
+        std::rotate(scenes_.begin(), kept, kept + 1);
+        return scenes_.front().document;
+    }
+    // Rewritten or never seen: parse it. A file that is not JSON is not kept, so that every load
+    // that meets it reports it.
+    if (kept != scenes_.end()) scenes_.erase(kept);
+    std::optional<json> parsed = ParseJsonText(file, text, error);
+    if (!parsed) return nullptr;
+    auto document = std::make_shared<const json>(std::move(*parsed));
+    scenes_.insert(scenes_.begin(), KeptScene{file, std::move(text), document});
+    if (scenes_.size() > kKeptScenes) scenes_.pop_back();
+    return document;
 }
 
 LoadResult SceneLoader::LoadScene(Scene& scene, const std::string& sceneName) {
@@ -471,7 +500,10 @@ LoadResult SceneLoader::LoadScene(Scene& scene, const std::string& sceneName) {
 
 LoadResult SceneLoader::LoadSceneFile(Scene& scene, const std::string& file) {
     std::string error;
-    std::optional<json> document = ReadJsonFile(file, error);
+    // The bytes are read every time, so a file rewritten between two loads is never served stale.
+    // The document is held here: the build keeps pointers into it until it is done.
+    std::shared_ptr<const json> document;
+    if (std::optional<std::string> text = ReadFileText(file, error)) document = SceneDocument(file, std::move(*text), error);
     if (!document) {
         LoadResult result;
         if (error.ends_with("cannot open the file")) error = fmt::format("{}: no such scene file", file);

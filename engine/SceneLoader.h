@@ -118,7 +118,8 @@ public:
     // Every prefab name found under content/prefabs/, sorted.
     std::vector<std::string> PrefabNames();
 
-    // Forgets the parsed prefab files (they are read once and kept) and looks for files again.
+    // Forgets the parsed prefab and scene files and looks for files again. Prefab files are read once
+    // and kept; a scene file is read on every load, and parsed again only when its bytes changed.
     void ClearCache();
 
     // The loader that the free Instantiate below uses (set by RegisterContentScenes).
@@ -130,6 +131,17 @@ private:
     // The parsed prefab; null with `error` (naming the file) when it cannot be read.
     const json* Prefab(const std::string& name, std::string& error);
     void IndexPrefabs();
+    // The parsed scene file for `text`, the file's current bytes; null with `error` when it is not JSON.
+    std::shared_ptr<const json> SceneDocument(const std::string& file, std::string text, std::string& error);
+
+    // A parsed scene file and the bytes it came from.
+    struct KeptScene {
+        std::string file;
+        std::string text;
+        std::shared_ptr<const json> document;
+    };
+    // Levels reload the same few scenes over and over; a handful is enough to skip their parsing.
+    static constexpr size_t kKeptScenes = 8;
 
     std::string contentDir_;
     const TypeRegistry& registry_;
@@ -137,6 +149,7 @@ private:
     std::map<std::string, std::vector<std::string>> prefabFiles_;  // name -> files of that name
     std::map<std::string, std::unique_ptr<json>> prefabs_;        // parsed files
     std::map<std::string, std::string> prefabErrors_;             // files that failed to read
+    std::vector<KeptScene> scenes_;                               // most recently loaded first
 };
 
 // Registers every scene of <contentDir>/build.json with the scene manager; each builder loads its file

@@ -2,10 +2,13 @@
 
 #include "engine/Engine.h"
 
+#include <utility>
+
 namespace engine {
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {
     persistent_ = std::make_unique<Scene>(engine, "DontDestroyOnLoad", -1);
+    KeepLoadedList();
     persistent_->GoLive();
     ResetActive();
 }
@@ -82,7 +85,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return LoadSceneAsync(e->name);
 }
 
-std::vector<Scene*> SceneManager::loadedScenes() const { return {active_.get(), persistent_.get()}; }
+void SceneManager::KeepLoadedList() {
+    loaded_[0] = active_.get();
+    loaded_[1] = persistent_.get();
+}
 
 std::unique_ptr<Scene> SceneManager::Build(const SceneEntry& entry) {
     auto scene = std::make_unique<Scene>(engine_, entry.name, entry.buildIndex);
@@ -104,12 +110,14 @@ bool SceneManager::SwitchTo(const SceneEntry& entry, std::unique_ptr<Scene> preb
     }
     std::unique_ptr<Scene> next = prebuilt ? std::move(prebuilt) : Build(entry);
     std::unique_ptr<Scene> old = std::move(active_);
+    KeepLoadedList();
     if (old) {
         old->Unload();
         engine_.NotifySceneUnloaded(*old);
     }
     old.reset();
     active_ = std::move(next);
+    KeepLoadedList();
     active_->GoLive();
     return true;
 }
@@ -119,7 +127,10 @@ void SceneManager::ResetActive(const std::string& name, int buildIndex) {
         active_->Unload();
         engine_.NotifySceneUnloaded(*active_);
     }
-    active_ = std::make_unique<Scene>(engine_, name, buildIndex);
+    // The list follows the new scene before the old one is freed, as active_ itself does.
+    std::unique_ptr<Scene> old = std::exchange(active_, std::make_unique<Scene>(engine_, name, buildIndex));
+    KeepLoadedList();
+    old.reset();
     active_->GoLive();
 }
 

@@ -49,8 +49,9 @@ public:
 
     Scene& activeScene() const { return *active_; }
     Scene& persistentScene() const { return *persistent_; }
-    // Both scenes, the surviving one last.
-    std::vector<Scene*> loadedScenes() const;
+    // Both scenes, the surviving one last. The list is kept and changes in place when the active scene
+    // does (always two entries, so a loop over it stays valid); copy it to keep a look at one moment.
+    const std::vector<Scene*>& loadedScenes() const { return loaded_; }
 
     // Engine bookkeeping: runs the queued and background loads at the end of a frame.
     void EndOfFrame();
@@ -66,9 +67,12 @@ private:
     };
     bool SwitchTo(const SceneEntry& entry, std::unique_ptr<Scene> prebuilt);
     std::unique_ptr<Scene> Build(const SceneEntry& entry);
+    // Brings loaded_ in line with active_ and persistent_; called on every change of either.
+    void KeepLoadedList();
 
     Engine& engine_;
     std::vector<SceneEntry> entries_;
+    std::vector<Scene*> loaded_ = {nullptr, nullptr};  // declared first so it outlives both scenes
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     const SceneEntry* queued_ = nullptr;

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/BoundCall.h"
@@ -203,6 +205,61 @@ TEST_F(SceneLoaderTest, UnreadableFilesAreErrorsNamingTheFile) {
     EXPECT_EQ(shape.problems,
               std::vector<std::string>{File("scenes/Shape.json") + ": a scene file is an object { \"objects\": [ ... ] }"});
     EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+// Parsed scene files are kept between loads: a rewrite at the same path (even of the same size, within
+// the same second) must still be seen, and a faulty file must be reported by every load that meets it.
+TEST_F(SceneLoaderTest, EveryLoadSeesTheFileAsItIsNow) {
+    SceneLoader loader(dir.string(), registry);
+    const std::string file = File("scenes/S.json");
+    auto load = [&](const std::string& text) {
+        Write("scenes/S.json", text);
+        auto scene = std::make_unique<Scene>(world.engine(), "S", -1);
+        LoadResult result = loader.LoadScene(*scene, "S");
+        return std::make_pair(std::move(scene), std::move(result));
+    };
+    const std::string a = R"({ "objects": [ { "name": "A", "components": [ { "type": "Pointer", "fields": {
+        "point": "/A/Hand", "speed": 5 } } ], "children": [ { "name": "Hand" } ] } ] })";
+    const std::string b = R"({ "objects": [ { "name": "B", "components": [ { "type": "Pointer", "fields": {
+        "point": "/B/Hand", "speed": 7 } } ], "children": [ { "name": "Hand" } ] } ] })";
+    ASSERT_EQ(a.size(), b.size());
+
+    for (const std::string* text : {&a, &a, &b, &a}) {  // the same file twice, then rewritten, then back
+        const std::string name = text == &a ? "/A" : "/B";
+        SCOPED_TRACE(name);
+        auto [scene, result] = load(*text);
+        EXPECT_TRUE(result.ok()) << All(result);
+        EXPECT_EQ(scene->objectCount(), 2u);
+        Pointer& p = PointerAt(*scene, name);
+        EXPECT_EQ(p.speed, text == &a ? 5 : 7);
+        ASSERT_TRUE(p.point);
+        EXPECT_EQ(p.point->gameObject().Path(), name + "/Hand");
+    }
+
+    struct Faulty {
+        std::string text;
+        std::string problem;
+        bool fileFailed;
+    };
+    const std::vector<Faulty> faults = {
+        {R"({ "objects": [ { "name": "A" } )", file + ": malformed JSON: ", true},
+        {R"({ "objects": [ { "name": "A", "colour": 1 } ] })", file + ": /A: unknown key \"colour\"", false},
+        {R"({ "objects": [ { "name": "A", "components": [ { "type": "Pointer", "fields": { "point": "/Nope" } } ] } ] })",
+         file + ": /A [Managers::Pointer].point: no object at path \"/Nope\"", false},
+    };
+    for (const Faulty& f : faults) {
+        SCOPED_TRACE(f.text);
+        for (int round = 0; round < 2; ++round) {
+            auto [scene, result] = load(f.text);
+            ASSERT_EQ(result.problems.size(), 1u) << All(result);
+            EXPECT_TRUE(result.problems[0].starts_with(f.problem)) << result.problems[0];
+            EXPECT_EQ(result.fileFailed, f.fileFailed);
+            EXPECT_EQ(scene->objectCount(), f.fileFailed ? 0u : 1u);
+        }
+    }
+    auto [scene, result] = load(b);  // mended again
+    EXPECT_TRUE(result.ok()) << All(result);
+    EXPECT_TRUE(scene->Find("/B"));
 }
 
 TEST_F(SceneLoaderTest, PrefabInstancesTakeTheirOverridesAndReferToTheirOwnParts) {
