@@ -30,6 +30,12 @@ namespace {
 
 // Attribute slots shared by the shape programs: the mesh, then the per-instance data.
 constexpr GLuint kPosition = 0, kNormal = 1, kModel = 2, kNormalMatrix = 6, kColor = 9;
+// How far above the lowest top in the scene a shape may top out and still count as ground that
+// shades nothing (roads and pavements lie a centimetre or two above the ground box).
+constexpr float kGroundSlack = 0.05f;
+// How far below that top a taller shape may reach and still count as standing on the ground (sunk
+// in a little, as posts and walls are); what reaches deeper could be shaded by a low slab beside it.
+constexpr float kGroundSink = 0.5f;
 
 // Lighting is worked out at the corners (the shapes are smooth or flat, so it looks the same)
 // and only the shadow is looked up per pixel: a software rasteriser pays for every pixel.
@@ -982,11 +988,19 @@ bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float asp
     }
     // Nothing outside the box around every shape can receive a shadow.
     glm::vec3 sceneLo(std::numeric_limits<float>::max()), sceneHi(-std::numeric_limits<float>::max());
+    float lowestTop = std::numeric_limits<float>::max();
     for (const Part& p : parts_) {
         sceneLo = glm::min(sceneLo, p.centre - p.extent);
         sceneHi = glm::max(sceneHi, p.centre + p.extent);
+        lowestTop = std::min(lowestTop, p.centre.y + p.extent.y);
     }
     if (!(sceneLo.x <= sceneHi.x)) return false;
+    // How low whatever rises above that lowest top reaches: the ground-level slabs may go out of
+    // the shadow pass only when everything else stands on them, not beside or below them.
+    float lowestRaisedBottom = std::numeric_limits<float>::max();
+    for (const Part& p : parts_)
+        if (p.centre.y + p.extent.y > lowestTop + kGroundSlack)
+            lowestRaisedBottom = std::min(lowestRaisedBottom, p.centre.y - p.extent.y);
 
     // Seen from the sun (whose forward axis is light space's +Z): the whole slice sets the texel
     // size, so shadows look the same whatever the scene; only the part of it inside the scene's
@@ -1040,10 +1054,19 @@ bool Renderer::ComputeShadow(const Camera& camera, const Light& light, float asp
     Frustum shadowed(viewProj);
     shadowed.planes[5] = glm::vec4(-fwd, glm::dot(fwd, eye) + farD);
     const glm::vec3 lightDir = light.transform().forward();
+    // With the sun above, a shape shades only what lies lower than its top. Whatever tops out at
+    // (within a few cm of) the lowest top in the scene — the ground, roads, pavements — could
+    // shade only the ground it lies in and the bottom centimetres of what stands on it, which
+    // the lookups' offsets keep lit anyway. Left out, the map's clear stands for "lit" there,
+    // and the map need not be filled wall to wall. Not so when something taller reaches well
+    // below that top (a scene without ground, where the lowest top may be a box's beside it).
+    const bool groundBelowAll = lightDir.y < 0.0f && lowestRaisedBottom >= lowestTop - kGroundSink;
+    const float flatTop = groundBelowAll ? lowestTop + kGroundSlack : -std::numeric_limits<float>::max();
     casters_.clear();
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const Part& p = parts_[i];
-        if (!p.casts || !shadowed.SeesSwept(p.centre, p.radius, lightDir)) continue;
+        if (!p.casts || p.centre.y + p.extent.y <= flatTop || !shadowed.SeesSwept(p.centre, p.radius, lightDir))
+            continue;
         const glm::vec3 ls = glm::vec3(view * glm::vec4(p.centre, 1.0f));
         if (std::abs(ls.x) > size.x * 0.5f + p.radius || std::abs(ls.y) > size.y * 0.5f + p.radius ||
             ls.z > zFar + p.radius || ls.z < zNear - p.radius)

@@ -209,6 +209,51 @@ TEST_F(RenderScene, ShadowsFallFromNearTheCameraOutToTheShadowDistance) {
             << at.x << "," << at.y << "," << at.z << ": " << At(p, cam, at) << (shaded ? " not shaded" : " not lit");
 }
 
+TEST_F(RenderScene, GroundLevelSlabsCastNothingButStillReceiveShadows) {
+    // Only what rises above the ground can shade what is seen: the ground box and a road on it go
+    // out of the shadow map, a box standing on the road and a raised floor stay in it.
+    auto& cam = MakeCamera({0, 6, 6}, {0, 0, 0});
+    MakeShape("Ground", Shape::Box, {0, -0.1f, 0}, {1, 1, 1, 1}, {20, 0.2f, 20});
+    MakeShape("Road", Shape::Box, {0, 0.005f, 0}, {1, 1, 1, 1}, {20, 0.01f, 4});
+    MakeShape("Crate", Shape::Box, {-3, 0.51f, 0}, {1, 1, 1, 1}, {1, 1, 1});
+    MakeShape("Stage", Shape::Box, {3, 0.5f, 0}, {1, 1, 1, 1}, {2, 0.1f, 2});
+    // The sun slants towards +z: shadows fall 0.4 m further on for every metre of height.
+    engine::Light& light = MakeSun();
+    light.transform().SetPosition({0, 10, 0});
+    light.transform().LookAt({0, 0, 4});
+
+    const Picture p = Draw(cam);
+    EXPECT_EQ(renderer->stats().shadowCasters, 2) << "the crate and the stage only";
+    const std::pair<glm::vec3, bool> probes[] = {
+        {{-3, 0.01f, 0.75f}, true},  // the crate's shadow on the road
+        {{-3, 0.01f, 1.6f}, false},
+        {{3, 0.01f, 1.1f}, true},    // the stage's on the road
+        {{3, 0.0f, 2.6f}, false},    // bare ground
+    };
+    for (const auto& [at, shaded] : probes) {
+        const Rgba c = At(p, cam, at);
+        EXPECT_TRUE(shaded ? Near(c, {77, 77, 77, 255}, 6) : c.r > 150)
+            << at.x << "," << at.y << "," << at.z << ": " << c << (shaded ? " not shaded" : " not lit");
+    }
+}
+
+TEST_F(RenderScene, WithoutGroundTheLowestBoxStillShadesATallerOneBesideIt) {
+    // No ground: the lowest top is a short box's, and the tall box beside it reaches below that top,
+    // so the short one stays in the shadow map and darkens the lower part of the tall one's side.
+    auto& cam = MakeCamera({-4, 1, 6}, {0, 0.5f, 0});
+    MakeShape("Short", Shape::Box, {-2, 1, 0}, {1, 1, 1, 1}, {2, 2, 2});
+    MakeShape("Tall", Shape::Box, {0.5f, 3, 0}, {1, 1, 1, 1}, {1, 6, 2});
+    engine::Light& light = MakeSun();  // shining along +x and down, 45 degrees
+    light.transform().SetPosition({-10, 10, 0});
+    light.transform().LookAt({0, 0, 0});
+
+    const Picture p = Draw(cam);
+    EXPECT_EQ(renderer->stats().shadowCasters, 2);
+    const Rgba low = At(p, cam, {0, 0.5f, 0.9f}), high = At(p, cam, {0, 3, 0.9f});
+    EXPECT_LT(low.r + 30, high.r) << "the side facing the sun, under the short box's shadow line: " << low
+                                  << " against " << high << " above it";
+}
+
 TEST_F(RenderScene, LinesAndParticlesShowInFrontOfTheCamera) {
     auto& cam = MakeCamera();
     auto& line = world.Create("Path").AddComponent<engine::LineRenderer>();
