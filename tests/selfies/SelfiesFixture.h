@@ -89,6 +89,7 @@ protected:
         world.Step();
     }
     void TearDown() override {
+        GallerySaver::FinishWrites();  // a picture still being written would bring the folder back
         SettingsStore::SetCurrent(SettingsStore::InMemory());
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);

@@ -76,6 +76,7 @@ struct StreetSceneTest : ::testing::Test {
             EXPECT_TRUE(expected) << line.message;
         }
         Utility::LevelState::CurrentLevel = 0;
+        GallerySaver::FinishWrites();  // a picture still being written would bring the folder back
         SettingsStore::SetCurrent(SettingsStore::InMemory());
         std::error_code ec;
         fs::remove_all(dataDir, ec);
