@@ -70,7 +70,6 @@ struct TaggedObjects {
 // them all. Entries are re-checked on use, so an object gone or switched off since is passed over.
 // A crowd senses one or two tags, so a short list is looked through (a deque: a list handed out stays
 // where it is when another tag is added).
-
 const std::vector<Ref<GameObject>>& TaggedThisFrame(const std::string& tag) {
     static std::int64_t frame = -1;
     static std::uint64_t resets = 0;
