@@ -100,6 +100,24 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     Collider* hit = nullptr;
 };
 
+// A trigger volume overlaps what its shape meets in this step. Bullet keeps contact points from earlier
+// steps and drops one only once it lies outside along its normal, so a point made as a visitor came in
+// would still read as deep inside after it walked out the far side, until the boxes around the two shapes
+// parted. Trigger pairs have no contact response, so nothing else reads those points. A pair Bullet will not
+// test this step (both sides asleep) keeps what it had.
+void TriggerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const bool trigger = (pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & GroupTrigger;
+    if (trigger && pair.m_algorithm &&
+        dispatcher.needsCollision(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                  static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject))) {
+        thread_local btManifoldArray manifolds;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 }  // namespace
 
 // Bullet's own bookkeeping of what each trigger volume overlaps, telling the world when a volume gains
@@ -141,11 +159,16 @@ struct BulletParts {
         // Ghost objects learn their overlaps from the broadphase through this callback.
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        dispatcher.setNearCallback(TriggerNearCallback);
         // Static colliders are refreshed one by one when they move.
         world.setForceUpdateAllAabbs(false);
         // Six solver passes, as the common engines default to; Bullet's ten buy stacking accuracy the game does not
         // need.
         world.getSolverInfo().m_numIterations = 6;
+        // A moving box is re-fitted into the broadphase tree only once it leaves a box stretched by its own half
+        // size ahead of it: a walker then re-fits every few steps instead of every other one. The narrowphase
+        // still decides every contact and trigger overlap.
+        broadphase.setVelocityPrediction(1.0f);
     }
 };
 

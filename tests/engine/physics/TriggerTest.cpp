@@ -174,3 +174,45 @@ TEST_F(PhysicsTest, ATriggerCarriedByItsParentMeetsWhatItIsCarriedToAndLeavesIt)
     world.Step(3);
     EXPECT_EQ(events, (Events{"zone enter Walker", "zone exit Walker"}));
 }
+
+// The broadphase keeps a moving shape's box stretched ahead of it, so pairs form before the shapes meet and
+// linger after they part: enter and exit still come on the steps where the shapes themselves meet and part,
+// going in either direction.
+TEST_F(PhysicsTest, AWalkerNearAVolumeMeetsItOnlyWhereTheShapesTouch) {
+    Listen(Box("Zone", {0, 1, 0}, {2, 2, 2}, true), "zone");
+    GameObject& walker = world.Create("Walker");
+    walker.transform().SetPosition({-3, 0, 0});
+    auto& capsule = walker.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.3f;
+    capsule.height = 1.8f;
+    capsule.center = {0, 0.9f, 0};
+    walker.AddComponent<Rigidbody>().isKinematic = true;
+    // Walks 1.5 cm a frame (0.9 m/s) until the zone's news changes; returns where the walker was then.
+    auto walkUntilNews = [&](float dx) {
+        const std::size_t before = events.size();
+        for (int frame = 0; frame < 400 && events.size() == before; ++frame) {
+            walker.transform().SetPosition(walker.transform().position() + glm::vec3(dx, 0, 0));
+            world.Step();
+        }
+        return walker.transform().position().x;
+    };
+    // The zone's face is at x = -1 and the capsule's side 0.3 m from its centre: they touch past x = -1.3.
+    const float step = 0.015f;
+    const float met = walkUntilNews(step);
+    ASSERT_EQ(events, (Events{"zone enter Walker"}));
+    EXPECT_GT(met, -1.3f);
+    EXPECT_LT(met, -1.3f + 3 * step);
+    walkUntilNews(step);  // on through the zone and out at the far side (x = 1.3)
+    const float leftFar = walker.transform().position().x;
+    EXPECT_EQ(events, (Events{"zone enter Walker", "zone exit Walker"}));
+    EXPECT_GT(leftFar, 1.3f);
+    EXPECT_LT(leftFar, 1.3f + 3 * step);
+    // Turning back: the stretched box now points the other way.
+    const float metAgain = walkUntilNews(-step);
+    EXPECT_LT(metAgain, 1.3f);
+    EXPECT_GT(metAgain, 1.3f - 3 * step);
+    const float leftNear = walkUntilNews(-step);
+    EXPECT_LT(leftNear, -1.3f);
+    EXPECT_GT(leftNear, -1.3f - 3 * step);
+    EXPECT_EQ(events, (Events{"zone enter Walker", "zone exit Walker", "zone enter Walker", "zone exit Walker"}));
+}
