@@ -21,6 +21,13 @@ cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target schoolday_fuzzers
 fuzz/gather-corpus.py "$build/seeds" >/dev/null
 mkdir -p "$build/artifacts" "$build/logs"
+# A timed libFuzzer run ends without the targets' exit handlers, which would remove their scratch folders:
+# they are made inside the build folder instead, and removed here.
+scratch="$build/scratch"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+export TMPDIR="$(cd "$scratch" && pwd)"
+trap 'rm -rf "$scratch"' EXIT
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
