@@ -13,14 +13,15 @@ Engine* g_current = nullptr;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Runs one hook of every system, each timed into its own busySeconds. One clock read a hook: each
-// hook's end is the next one's start (the loop between them costs next to nothing). By index: a
-// system may be added from inside a hook (the first sound a button plays). Returns the end time.
+// Runs one hook of every system that has it, each timed into its own busySeconds. One clock read a
+// hook: each hook's end is the next one's start (the loop between them costs next to nothing). By
+// index: a system may be added from inside a hook (the first sound a button plays). Returns the end time.
 template <class F>
 Clock::time_point ForEachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, Clock::time_point start,
-                                F&& hook) {
+                                detail::SystemHook which, F&& hook) {
     for (size_t i = 0; i < systems.size(); ++i) {
         EngineSystem& s = *systems[i];
+        if (!(s.hooks() & which)) continue;
         hook(s);
         const Clock::time_point end = Clock::now();
         s.busySeconds += Seconds(end - start);
@@ -75,7 +76,7 @@ void Engine::Frame(float dt) {
     Time::time += scaled;
 
     // Each phase starts when the one before it ended: one clock read between two phases.
-    Clock::time_point now = ForEachSystem(systems_, Clock::now(), [](EngineSystem& s) { s.Input(); });
+    Clock::time_point now = ForEachSystem(systems_, Clock::now(), detail::kInputHook, [](EngineSystem& s) { s.Input(); });
 
     fixedAccumulator_ += scaled;
     int steps = 0;
@@ -85,7 +86,8 @@ void Engine::Frame(float dt) {
         RunPhase(kFixedPhase);
         Clock::time_point end = Clock::now();
         timings_.scripts += Seconds(end - now);
-        now = ForEachSystem(systems_, end, [fixed](EngineSystem& s) { s.FixedStep(static_cast<float>(fixed)); });
+        now = ForEachSystem(systems_, end, detail::kFixedStepHook,
+                            [fixed](EngineSystem& s) { s.FixedStep(static_cast<float>(fixed)); });
         fixedAccumulator_ -= fixed;
         ++steps;
     }
@@ -99,11 +101,11 @@ void Engine::Frame(float dt) {
     ResumeSequences();
     now = Clock::now();
     timings_.sequences += Seconds(now - end);
-    now = ForEachSystem(systems_, now, [scaled](EngineSystem& s) { s.Animate(scaled); });
+    now = ForEachSystem(systems_, now, detail::kAnimateHook, [scaled](EngineSystem& s) { s.Animate(scaled); });
     RunPhase(kLatePhase);
     end = Clock::now();
     timings_.scripts += Seconds(end - now);
-    ForEachSystem(systems_, end, [](EngineSystem& s) { s.Render(); });
+    ForEachSystem(systems_, end, detail::kRenderHook, [](EngineSystem& s) { s.Render(); });
     FinishDestroys();
     scenes_->EndOfFrame();
     inFrame_ = false;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -31,9 +32,49 @@ public:
     virtual void SceneUnloaded(Scene& /*scene*/) {}
 
     // Seconds spent in Input, FixedStep, Animate and Render so far; the engine adds them up with
-    // steady_clock (two clock reads a hook) so that benchmarks can split a frame by system.
+    // steady_clock (one clock read a hook) so that benchmarks can split a frame by system.
     double busySeconds = 0.0;
+
+    // The frame hooks the engine calls (SystemHook bits): those its type overrides (see AddSystem).
+    std::uint8_t hooks() const { return hooks_; }
+
+private:
+    friend class Engine;
+    std::uint8_t hooks_ = 0xff;
 };
+
+namespace detail {
+enum SystemHook : std::uint8_t { kInputHook = 1, kFixedStepHook = 2, kAnimateHook = 4, kRenderHook = 8 };
+inline constexpr std::uint8_t kAllSystemHooks = 0xff;
+
+// The frame hooks T overrides. A hook counts as inherited only when lookup finds EngineSystem's own
+// (empty) one; one out of reach here (a private override) counts as overridden.
+template <class T>
+constexpr std::uint8_t SystemHooksOf() {
+    std::uint8_t bits = 0;
+    if constexpr (requires { &T::Input; }) {
+        if (!std::is_same_v<decltype(&T::Input), void (EngineSystem::*)()>) bits |= kInputHook;
+    } else {
+        bits |= kInputHook;
+    }
+    if constexpr (requires { &T::FixedStep; }) {
+        if (!std::is_same_v<decltype(&T::FixedStep), void (EngineSystem::*)(float)>) bits |= kFixedStepHook;
+    } else {
+        bits |= kFixedStepHook;
+    }
+    if constexpr (requires { &T::Animate; }) {
+        if (!std::is_same_v<decltype(&T::Animate), void (EngineSystem::*)(float)>) bits |= kAnimateHook;
+    } else {
+        bits |= kAnimateHook;
+    }
+    if constexpr (requires { &T::Render; }) {
+        if (!std::is_same_v<decltype(&T::Render), void (EngineSystem::*)()>) bits |= kRenderHook;
+    } else {
+        bits |= kRenderHook;
+    }
+    return bits;
+}
+}  // namespace detail
 
 // Seconds the frame loop spent on the behaviours' callbacks and on resuming sequences so far.
 struct FrameTimings {
@@ -70,9 +111,12 @@ public:
     // recorder's state hashes and its fenced device clock hang here. Empty: nothing.
     std::function<void()> onFrameEnd;
 
+    // A frame hook that the system's type does not override is not called (nor timed). The type is
+    // known here only when the system is exactly a T; one of a type derived from T gets every hook.
     template <class T>
     T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
+        ref.hooks_ = typeid(ref) == typeid(T) ? detail::SystemHooksOf<T>() : detail::kAllSystemHooks;
         systems_.push_back(std::move(system));
         systemLookups_.clear();
         return ref;

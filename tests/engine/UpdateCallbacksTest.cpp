@@ -92,3 +92,52 @@ TEST(UpdateCallbacksTest, OnlyOverriddenCallbacksRunAndInRegistrationOrder) {
     OneStepFrame(world);
     EXPECT_EQ(g_calls, Expected({{"a", "late"}, {"c", "fixed"}, {"d", "hidden"}, {"g", "fixed"}, {"f", "update"}}));
 }
+
+// Systems too get only the frame hooks their type overrides, and every one of those.
+namespace {
+struct NamedSystem : EngineSystem {
+    explicit NamedSystem(std::string n) : name(std::move(n)) {}
+    void Note(const char* hook) { g_calls.push_back(name + "." + hook); }
+    std::string name;
+};
+struct AnimateOnlySystem : NamedSystem {
+    using NamedSystem::NamedSystem;
+    void Animate(float) override { Note("Animate"); }
+};
+class HiddenStepSystem : public NamedSystem {  // an override the engine cannot name from outside
+public:
+    using NamedSystem::NamedSystem;
+
+private:
+    void FixedStep(float) override { Note("FixedStep"); }
+};
+struct EverySystem : AnimateOnlySystem {  // Animate from its base, the rest of its own
+    using AnimateOnlySystem::AnimateOnlySystem;
+    void Input() override { Note("Input"); }
+    void FixedStep(float) override { Note("FixedStep"); }
+    void Render() override { Note("Render"); }
+};
+struct RenderingSystem : NamedSystem {
+    using NamedSystem::NamedSystem;
+    void Render() override { Note("Render"); }
+};
+struct MoreThanItsBase : RenderingSystem {  // added as its base: the engine cannot see its Input
+    using RenderingSystem::RenderingSystem;
+    void Input() override { Note("Input"); }
+};
+}  // namespace
+
+TEST(UpdateCallbacksTest, SystemsGetEveryHookTheirTypeOverridesAndNoOther) {
+    TestWorld world;
+    Engine& e = world.engine();
+    e.AddSystem(std::make_unique<AnimateOnlySystem>("animate"));
+    e.AddSystem(std::make_unique<HiddenStepSystem>("hidden"));
+    e.AddSystem(std::make_unique<EverySystem>("every"));
+    e.AddSystem(std::unique_ptr<RenderingSystem>(std::make_unique<MoreThanItsBase>("more")));
+    e.AddSystem(std::unique_ptr<EngineSystem>(std::make_unique<RenderingSystem>("render")));
+    g_calls.clear();
+    OneStepFrame(world);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"every.Input", "more.Input", "hidden.FixedStep", "every.FixedStep",
+                                                 "animate.Animate", "every.Animate", "every.Render", "more.Render",
+                                                 "render.Render"}));
+}
