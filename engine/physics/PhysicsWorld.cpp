@@ -144,6 +144,37 @@ struct PhysicsWorld::GhostPairs : btGhostPairCallback {
     PhysicsWorld& world;
 };
 
+namespace {
+// Bullet re-fits the box of every awake object at the start of a step, walking every object in the world
+// to find them. Only rigid bodies (moved by the solver) and character movers (moved in their own sweeps)
+// can have moved since they were last fitted: the world re-fits every other object itself whenever it
+// moves one. So only those two kinds are re-fitted here, awake ones in the world's own order, as Bullet
+// would.
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void AddMover(btCollisionObject* mover) { movers_.push_back(mover); }
+    void RemoveMover(btCollisionObject* mover) { std::erase(movers_, mover); }
+
+    void updateAabbs() override {
+        refit_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->isActive()) refit_.push_back(m_nonStaticRigidBodies[i]);
+        for (btCollisionObject* mover : movers_)
+            if (mover->isActive()) refit_.push_back(mover);
+        std::sort(refit_.begin(), refit_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+        for (btCollisionObject* o : refit_) updateSingleAabb(o);
+    }
+
+private:
+    std::vector<btCollisionObject*> movers_;
+    std::vector<btCollisionObject*> refit_;  // scratch
+};
+}  // namespace
+
 struct BulletParts {
     explicit BulletParts(PhysicsWorld& w) : ghostPairs(w) {}
     btDefaultCollisionConfiguration config;
@@ -152,7 +183,7 @@ struct BulletParts {
     PhysicsWorld::GhostPairs ghostPairs;
     PairFilter filter;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     btManifoldArray manifolds;
 
     void Setup() {
@@ -422,6 +453,7 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
     b.object->setCollisionShape(b.shape.get());
     b.object->setWorldTransform(ColliderPose(c, pos, rot, b.keyScale));
     bt_->world.addCollisionObject(b.object.get(), group, MaskOf(group));
+    if (c.IsCharacterMover()) bt_->world.AddMover(b.object.get());
     b.lastPos = pos;
     b.lastRot = rot;
     b.poseKnown = true;
@@ -430,6 +462,7 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
 void PhysicsWorld::RemoveOwnObject(Collider& c) {
     ColliderBinding& b = c.binding();
     c.settled_ = false;
+    bt_->world.RemoveMover(b.object.get());
     bt_->world.removeCollisionObject(b.object.get());
     NoteOverlaps(c, false);  // its pairs went with it; this only makes sure
     b.object.reset();
