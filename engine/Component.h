@@ -88,8 +88,9 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
     void MarkStarted() { started_ = true; }
-    // Which of FixedUpdate, Update and LateUpdate its type overrides (UpdateCallback bits): the
-    // engine lists it only for those. All three unless AddComponent<T> could tell from the type.
+    // Which of FixedUpdate, Update, LateUpdate and OnAnimatorIK its type overrides (UpdateCallback
+    // bits): the engine and the animator list it only for those. All of them unless AddComponent<T>
+    // could tell from the type.
     std::uint8_t updateCallbacks() const { return updateCallbacks_; }
 
 protected:
@@ -105,7 +106,7 @@ private:
     bool enableNotified_ = false;
     bool destroyed_ = false;
     bool hadSequences_ = false;  // lets destruction skip the scan for its sequences
-    std::uint8_t updateCallbacks_ = detail::kAllUpdateCallbacks;
+    std::uint8_t updateCallbacks_ = detail::kAllCallbacks;
     int updateSlots_[detail::kUpdatePhases] = {-1, -1, -1};  // index in the engine's list per phase
     std::uint32_t sequenceEpoch_ = 0;
 };

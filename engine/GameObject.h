@@ -19,9 +19,16 @@ class Transform;
 class Scene;
 
 namespace detail {
-// The per-frame callbacks a behaviour type may override, one bit (and one engine list) each.
-enum UpdateCallback : std::uint8_t { kFixedUpdateCallback = 1, kUpdateCallback = 2, kLateUpdateCallback = 4 };
-inline constexpr std::uint8_t kAllUpdateCallbacks = 7;
+// The callbacks a behaviour type may override that the engine calls on a list of their own: the three
+// per-frame phases (one bit and one engine list each) and the animator's IK pass.
+enum UpdateCallback : std::uint8_t {
+    kFixedUpdateCallback = 1,
+    kUpdateCallback = 2,
+    kLateUpdateCallback = 4,
+    kAnimatorIKCallback = 8,
+};
+inline constexpr std::uint8_t kAllUpdateCallbacks = 7;  // the three phases
+inline constexpr std::uint8_t kAllCallbacks = kAllUpdateCallbacks | kAnimatorIKCallback;
 inline constexpr int kUpdatePhases = 3;
 
 // The callbacks T overrides. A callback counts as inherited only when lookup finds Behaviour's own
@@ -30,9 +37,10 @@ inline constexpr int kUpdatePhases = 3;
 template <class T>
 constexpr std::uint8_t UpdateCallbacksOf() {
     if constexpr (!std::is_base_of_v<Behaviour, T>) {
-        return kAllUpdateCallbacks;
+        return kAllCallbacks;
     } else {
         using Inherited = void (Behaviour::*)();
+        using InheritedIK = void (Behaviour::*)(int);
         std::uint8_t bits = 0;
         if constexpr (requires { &T::FixedUpdate; }) {
             if (!std::is_same_v<decltype(&T::FixedUpdate), Inherited>) bits |= kFixedUpdateCallback;
@@ -48,6 +56,11 @@ constexpr std::uint8_t UpdateCallbacksOf() {
             if (!std::is_same_v<decltype(&T::LateUpdate), Inherited>) bits |= kLateUpdateCallback;
         } else {
             bits |= kLateUpdateCallback;
+        }
+        if constexpr (requires { &T::OnAnimatorIK; }) {
+            if (!std::is_same_v<decltype(&T::OnAnimatorIK), InheritedIK>) bits |= kAnimatorIKCallback;
+        } else {
+            bits |= kAnimatorIKCallback;
         }
         return bits;
     }
@@ -136,7 +149,7 @@ public:
         return ref;
     }
     Component& AddComponent(std::unique_ptr<Component> component) {
-        return Attach(std::move(component), detail::kAllUpdateCallbacks);
+        return Attach(std::move(component), detail::kAllCallbacks);
     }
 
     template <class T>

@@ -324,6 +324,7 @@ void Animator::SetIKPosition(AvatarIKGoal goal, const glm::vec3& position) {
         return;
     }
     goals_[static_cast<size_t>(goal)].position = position;
+    ikSet_ = true;
 }
 
 void Animator::SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation) {
@@ -333,6 +334,7 @@ void Animator::SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation) {
         return;
     }
     goals_[static_cast<size_t>(goal)].rotation = glm::normalize(rotation);
+    ikSet_ = true;
 }
 
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
@@ -342,6 +344,7 @@ void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
         return;
     }
     goals_[static_cast<size_t>(goal)].positionWeight = std::clamp(weight, 0.0f, 1.0f);
+    ikSet_ = true;
 }
 
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
@@ -351,6 +354,7 @@ void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
         return;
     }
     goals_[static_cast<size_t>(goal)].rotationWeight = std::clamp(weight, 0.0f, 1.0f);
+    ikSet_ = true;
 }
 
 const AnimatorIKGoalState& Animator::ikGoal(AvatarIKGoal goal) const {
@@ -371,6 +375,7 @@ void Animator::SetLookAtPosition(const glm::vec3& position) {
         return;
     }
     lookAt_.position = position;
+    ikSet_ = true;
 }
 
 void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight) {
@@ -384,11 +389,16 @@ void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight,
     lookAt_.headWeight = std::clamp(headWeight, 0.0f, 1.0f);
     lookAt_.eyesWeight = std::clamp(eyesWeight, 0.0f, 1.0f);
     lookAt_.clampWeight = std::clamp(clampWeight, 0.0f, 1.0f);
+    ikSet_ = true;
 }
 
+// Nothing set since the last reset means everything already holds its default: the write (a few
+// hundred bytes an animator a frame) is skipped.
 void Animator::ResetIK() {
+    if (!ikSet_) return;
     goals_.fill(AnimatorIKGoalState{});
     lookAt_ = AnimatorLookAtState{};
+    ikSet_ = false;
 }
 
 // ---- events ----
@@ -558,8 +568,9 @@ void Animator::RefreshIKReceivers() {
     ikReceivers_.clear();
     for (const auto& c : components) {
         ikSeen_.emplace_back(c.get());
+        // Only types that override OnAnimatorIK: the rest would be read and called for nothing.
         auto* b = dynamic_cast<Behaviour*>(c.get());
-        if (b && b != this) ikReceivers_.emplace_back(b);
+        if (b && b != this && (b->updateCallbacks() & detail::kAnimatorIKCallback)) ikReceivers_.emplace_back(b);
     }
 }
 
@@ -574,6 +585,9 @@ Behaviour* Animator::IKReceiver(std::size_t index) const {
 void Animator::RunIKPass() {
     if (!controller_ || !ikPass_) return;
     ResetIK();
+    // Nobody on the object answers the pass: no callback runs, so no later layer can gain a receiver.
+    RefreshIKReceivers();
+    if (ikReceivers_.empty()) return;
     // The destructor sets this if a callback destroys the animator; a pass run from inside a
     // callback hands the news on to the pass it interrupted.
     bool destroyed = false;

@@ -83,7 +83,8 @@ struct AnimatorLookAtState {
 // is moved directly (not through a character mover or rigid body).
 //
 // IK: after every animator has stepped, layers marked for an IK pass call
-// OnAnimatorIK(layer) on the object's enabled behaviours. The goals and the look-at
+// OnAnimatorIK(layer) on the object's enabled behaviours whose type overrides it (in
+// component order; one added through the untyped AddComponent counts). The goals and the look-at
 // are cleared at the start of each pass, so behaviours set them in every pass; the
 // values stay readable until the next pass (the renderer poses hands from them).
 //
@@ -221,21 +222,25 @@ private:
     void RefreshIKReceivers();
     Behaviour* IKReceiver(std::size_t index) const;  // null once freed
 
-    // What every step reads comes first, in the object's first cache lines (a thousand animators
-    // do not stay in cache from one frame to the next); the IK pass's fields follow.
-    std::shared_ptr<const AnimatorController> controller_;
-    std::vector<ParamValue> params_;
-    std::vector<LayerRuntime> layers_;
-    float speed_ = 1.0f;
-    bool applyRootMotion_ = false;
+    // What every step reads comes first, in two cache lines of their own (a thousand animators do
+    // not stay in cache from one frame to the next, and a line shared with the base's fields would
+    // make it three). The first line also holds all that the IK pass of an animator nobody on its
+    // object answers reads: the controller, the receiver list and the flags. The rest of the IK
+    // pass's fields follow.
+    alignas(64) std::shared_ptr<const AnimatorController> controller_;
+    std::uint64_t ikSeenVersion_ = ~std::uint64_t{0};  // GameObject::structureVersion() at ikSeen_
+    std::vector<Ref<Behaviour>> ikReceivers_;  // the object's behaviours whose type answers OnAnimatorIK
     bool ikPass_ = false;
+    bool ikSet_ = false;  // a goal or the look-at was set since the last reset
     bool inIKPass_ = false;
+    bool applyRootMotion_ = false;
     mutable bool warnedEmpty_ = false;
+    float speed_ = 1.0f;
+    std::vector<LayerRuntime> layers_;
+    std::vector<ParamValue> params_;
     std::vector<std::string> firedEvents_;  // scratch for one step
     std::vector<Listener> listeners_;
 
-    std::uint64_t ikSeenVersion_ = ~std::uint64_t{0};  // GameObject::structureVersion() at ikSeen_
-    std::vector<Ref<Behaviour>> ikReceivers_;  // the behaviours among the components, this animator left out
     std::vector<std::size_t> ikCalled_;        // scratch: receivers enabled when a layer's pass began
     bool* destroyedFlag_ = nullptr;            // set by the destructor while an IK pass runs (see RunIKPass)
     std::array<AnimatorIKGoalState, 4> goals_{};

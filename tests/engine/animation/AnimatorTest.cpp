@@ -1,7 +1,9 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,126 @@ TEST_F(AnimatorTest, IKPassCallsEachIKLayerAndKeepsTheGoalsUntilTheNextPass) {
 
     anim.SetIKPositionWeight(static_cast<AvatarIKGoal>(9), 1.0f);
     EXPECT_TRUE(world.ErrorLogged("IK goal 9"));
+}
+
+namespace {
+// The IK pass lists only behaviours whose type overrides OnAnimatorIK, told from the type when it is
+// added: every way of overriding must still be heard, in component order.
+std::vector<std::string> g_ik;
+struct PublicIK : Behaviour {
+    std::string label = "public";
+    std::function<void(int)> hook;
+    void OnAnimatorIK(int layer) override {
+        g_ik.push_back(fmt::format("{}:{}", label, layer));
+        if (hook) hook(layer);
+    }
+};
+class PrivateIK : public Behaviour {
+    void OnAnimatorIK(int layer) override { g_ik.push_back(fmt::format("private:{}", layer)); }
+};
+struct FromMiddle : PublicIK {  // the override comes from the class in between
+    FromMiddle() { label = "middle"; }
+};
+struct NoIK : Behaviour {
+    void Update() override {}
+};
+static_assert(detail::UpdateCallbacksOf<PublicIK>() & detail::kAnimatorIKCallback);
+static_assert(detail::UpdateCallbacksOf<PrivateIK>() & detail::kAnimatorIKCallback);
+static_assert(detail::UpdateCallbacksOf<FromMiddle>() & detail::kAnimatorIKCallback);
+static_assert(!(detail::UpdateCallbacksOf<NoIK>() & detail::kAnimatorIKCallback));
+static_assert(!(detail::UpdateCallbacksOf<Animator>() & detail::kAnimatorIKCallback));
+}  // namespace
+
+TEST_F(AnimatorTest, IKPassReachesEveryOverridingTypeInComponentOrder) {
+    g_ik.clear();
+    world.Step();  // a pass with nobody to call; the receivers added next must still be found
+    auto& pub = hero.AddComponent<PublicIK>();
+    hero.AddComponent<NoIK>();
+    hero.AddComponent<PrivateIK>();
+    hero.AddComponent<FromMiddle>();
+    // The untyped add cannot look at the type, so it is heard whatever it overrides.
+    auto untyped = std::make_unique<PublicIK>();
+    untyped->label = "untyped";
+    hero.AddComponent(std::move(untyped));
+    world.Step();
+    const std::vector<std::string> onePass = {"public:0", "private:0", "middle:0", "untyped:0",
+                                              "public:1", "private:1", "middle:1", "untyped:1"};
+    EXPECT_EQ(g_ik, onePass);
+
+    // One added by a callback during layer 0 is heard from layer 1 on.
+    g_ik.clear();
+    PublicIK* late = nullptr;
+    pub.hook = [&](int layer) {
+        if (layer == 0 && !late) {
+            late = &hero.AddComponent<FromMiddle>();
+            late->label = "late";
+        }
+    };
+    world.Step();
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(g_ik.size(), onePass.size() + 1);
+    EXPECT_EQ(g_ik.back(), "late:1");
+    pub.hook = nullptr;
+    g_ik.clear();
+    world.Step();
+    EXPECT_EQ(g_ik.size(), onePass.size() + 2);
+}
+
+// The goals and the look-at are cleared only when something was set since the last clear: every
+// setter must count, in the pass or outside it, so nothing set once leaks into a later pass.
+TEST_F(AnimatorTest, IKValuesSetOnceAreGoneAfterTheNextPass) {
+    auto atDefaults = [&] {
+        for (int g = 0; g < 4; ++g) {
+            const AnimatorIKGoalState& s = anim.ikGoal(static_cast<AvatarIKGoal>(g));
+            const AnimatorIKGoalState none{};
+            if (s.position != none.position || s.rotation != none.rotation ||
+                s.positionWeight != none.positionWeight || s.rotationWeight != none.rotationWeight)
+                return false;
+        }
+        const AnimatorLookAtState& l = anim.lookAt();
+        const AnimatorLookAtState none{};
+        return l.position == none.position && l.weight == none.weight && l.bodyWeight == none.bodyWeight &&
+               l.headWeight == none.headWeight && l.eyesWeight == none.eyesWeight &&
+               l.clampWeight == none.clampWeight;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Animator&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"IK position", [](Animator& a) { a.SetIKPosition(AvatarIKGoal::LeftFoot, {0, 0.1f, 0}); }},
+        {"IK rotation", [](Animator& a) { a.SetIKRotation(AvatarIKGoal::RightFoot, glm::quat(0, 0, 1, 0)); }},
+        {"IK position weight", [](Animator& a) { a.SetIKPositionWeight(AvatarIKGoal::LeftHand, 0.3f); }},
+        {"IK rotation weight", [](Animator& a) { a.SetIKRotationWeight(AvatarIKGoal::RightHand, 0.7f); }},
+        {"look-at position", [](Animator& a) { a.SetLookAtPosition({4, 5, 6}); }},
+        {"look-at weight", [](Animator& a) { a.SetLookAtWeight(0.2f, 0.1f, 0.9f, 0.4f, 0.6f); }},
+    };
+    auto& user = hero.AddComponent<PublicIK>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.hook = [&](int layer) {
+            if (layer == 1) c.set(anim);
+        };
+        world.Step();
+        EXPECT_FALSE(atDefaults());  // kept after the pass, for the renderer
+        user.hook = nullptr;
+        world.Step();
+        EXPECT_TRUE(atDefaults());
+
+        c.set(anim);  // outside a pass: kept until the next one
+        EXPECT_FALSE(atDefaults());
+        world.Step();
+        EXPECT_TRUE(atDefaults());
+    }
+
+    // The same with nobody on the object answering the pass.
+    world.engine().DestroyNow(user);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set(anim);
+        world.Step();
+        EXPECT_TRUE(atDefaults());
+    }
 }
 
 TEST_F(AnimatorTest, ObjectDestroyedInsideTheIKPassEndsThePassSafely) {
