@@ -146,10 +146,11 @@ struct PhysicsWorld::GhostPairs : btGhostPairCallback {
 
 namespace {
 // Bullet re-fits the box of every awake object at the start of a step, walking every object in the world
-// to find them. Only rigid bodies (moved by the solver) and character movers (moved in their own sweeps)
+// to find them. Only dynamic bodies (moved by the solver) and character movers (moved in their own sweeps)
 // can have moved since they were last fitted: the world re-fits every other object itself whenever it
-// moves one. So only those two kinds are re-fitted here, awake ones in the world's own order, as Bullet
-// would.
+// moves one, kinematic bodies included (their zero mass makes them static to Bullet, so they are not in
+// its list of non-static bodies). So only those two kinds are re-fitted here, awake ones in the world's
+// own order, as Bullet would.
 class StepWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
