@@ -128,11 +128,15 @@ TEST_F(ZoneTest, EachKindHandsItsJobWithTheAnchorAndOnlyCarryKindsSetTheCarryPos
         } else {
             EXPECT_EQ(pc->position(), glm::vec3(7, 7, 7));
         }
-        if (c.kind == ZJ::THROW_PARTICLES)
+        if (c.kind == ZJ::THROW_PARTICLES) {
             EXPECT_EQ(pc->item(), Ref<GameObject>(zone.gameObject())) << "the fire zone itself is the item";
-        if (c.kind == ZJ::IK_PICKUP_ITEM) EXPECT_EQ(pc->pair(), 4);
-        if (c.kind == ZJ::PLACE_ITEM || c.kind == ZJ::PLAY_ANIMATION)
+        }
+        if (c.kind == ZJ::IK_PICKUP_ITEM) {
+            EXPECT_EQ(pc->pair(), 4);
+        }
+        if (c.kind == ZJ::PLACE_ITEM || c.kind == ZJ::PLAY_ANIMATION) {
             EXPECT_NEAR(glm::dot(pc->rotation(), zone.transform().GetChild(0).rotation()), 1.0f, 1e-4f);
+        }
         Leave();
     }
 }

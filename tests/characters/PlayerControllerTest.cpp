@@ -373,8 +373,9 @@ TEST_F(JobTest, ChainStepShowsTheNextObjectOnTheMinimapUnlessItHandsOnToANonZone
         EXPECT_TRUE(next.activeSelf());
         EXPECT_EQ(Shown(next), c.shown);
         EXPECT_EQ(pointer->point, Ref<Transform>(next.transform()));
-        if (c.nextIsZone)
+        if (c.nextIsZone) {
             EXPECT_EQ(next.GetComponent<PickItem>()->item == Ref<GameObject>(bag), c.updateNext);
+        }
         EXPECT_EQ(pc->jobtype(), PJ::PLAY_ANIMATION);
     }
 }

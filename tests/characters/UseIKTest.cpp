@@ -83,7 +83,9 @@ TEST_F(UseIKTest, EachModeHoldsItsGoalsAndTheFirstSetModeWins) {
         ExpectGoal(AvatarIKGoal::LeftFoot, c.feet ? &leftFoot : nullptr, c.mode);
         ExpectGoal(AvatarIKGoal::RightFoot, c.feet ? &rightFoot : nullptr, c.mode);
         EXPECT_FLOAT_EQ(anim.lookAt().weight, c.looks ? 1.0f : 0.0f) << c.mode;
-        if (c.looks) EXPECT_NEAR(glm::distance(anim.lookAt().position, face.position()), 0.0f, 1e-5f) << c.mode;
+        if (c.looks) {
+            EXPECT_NEAR(glm::distance(anim.lookAt().position, face.position()), 0.0f, 1e-5f) << c.mode;
+        }
     }
 }
 

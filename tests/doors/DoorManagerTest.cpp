@@ -288,7 +288,9 @@ TEST_F(DoorTest, VisitorsThatAreNotWalkedOnlyOpenAndShutTheDoor) {
         world.Advance(0.45);
         EXPECT_TRUE(Opened());
         EXPECT_EQ(At(c.visitor).position(), stood);
-        if (c.visitor == "/Girl") EXPECT_EQ(At(c.visitor).rotation(), facing);
+        if (c.visitor == "/Girl") {
+            EXPECT_EQ(At(c.visitor).rotation(), facing);
+        }
         At(c.visitor).SetPosition({-5, 0, -5});  // walks on, before the re-armed volume could see it again
         world.Advance(0.15);
         EXPECT_FALSE(Opened());

@@ -233,7 +233,9 @@ TEST_F(LevelContentTest, EachAddressedChildHasWhatItsRoleNeeds) {
             EXPECT_FALSE(zone->AI);
             EXPECT_EQ(zone->Tags, std::vector<std::string>{"Player"});
             ASSERT_GT(o->transform().childCount(), 0) << "no anchor";
-            if (c.job == Job::PICKUP_ITEM || c.job == Job::PLACE_ITEM) EXPECT_TRUE(zone->item) << "no item";
+            if (c.job == Job::PICKUP_ITEM || c.job == Job::PLACE_ITEM) {
+                EXPECT_TRUE(zone->item) << "no item";
+            }
             ASSERT_TRUE(zone->pickup) << "no pick-up button";
             const auto& calls = zone->pickup->onClick.calls;
             ASSERT_EQ(calls.size(), 1u);
@@ -246,7 +248,9 @@ TEST_F(LevelContentTest, EachAddressedChildHasWhatItsRoleNeeds) {
             EXPECT_EQ(story->methodCall, c.method);
             EXPECT_EQ(story->m_Tag, c.ridden ? "PlayerCar" : "Player");
             EXPECT_EQ(story->RequirePosition, c.requirePosition);
-            if (c.requirePosition) EXPECT_GT(o->transform().childCount(), 0) << "no spot to put her on";
+            if (c.requirePosition) {
+                EXPECT_GT(o->transform().childCount(), 0) << "no spot to put her on";
+            }
             EXPECT_TRUE(story->particles) << "no marker";
         } else {
             auto end = o->GetComponent<LevelEnd>();
