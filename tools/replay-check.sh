@@ -14,7 +14,9 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 for level in "${levels[@]}"; do
   rec="$work/level$level.rec"
-  if ! "$game" --headless --autoplay "$level" --record "$rec" >"$work/rec.out" 2>"$work/rec.err"; then
+  # Every run starts from a fresh data folder of its own: none touches the player's settings and gallery.
+  if ! "$game" --headless --autoplay "$level" --record "$rec" --data-dir "$work/data$level-rec" >"$work/rec.out" \
+      2>"$work/rec.err"; then
     echo "level $level: the recorded playthrough was not won"
     grep -v '^hash' "$work/rec.out" || true
     failed=1
@@ -23,7 +25,7 @@ for level in "${levels[@]}"; do
   grep -E '^(hash|final) ' "$work/rec.out" >"$work/recorded"
   same=1
   for run in 1 2; do
-    "$game" --headless --replay "$rec" >"$work/rep.out" 2>"$work/rep.err" || same=0
+    "$game" --headless --replay "$rec" --data-dir "$work/data$level-$run" >"$work/rep.out" 2>"$work/rep.err" || same=0
     grep -E '^(hash|final) ' "$work/rep.out" >"$work/replayed"
     cmp -s "$work/recorded" "$work/replayed" || same=0
   done
