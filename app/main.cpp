@@ -33,6 +33,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
+#include "selfies/GallerySaver.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/input/Input.h"
@@ -368,6 +369,9 @@ int RunMonkey(const app::CommandLine& options, const std::string& program) {
         recording = app::RunRecording::Follow(kClockStart, *options.monkey, false);
     }
     engine::Log::SetEcho(false);  // the log goes into the report of a broken invariant instead
+    // Its pictures go into --data-dir or a scratch folder, never into the player's own gallery.
+    std::optional<app::AutoplayDataDir> scratch;
+    GallerySaver::directory = (options.dataDir ? *options.dataDir : scratch.emplace().path()) / "gallery";
     bool ok = false;
     std::string summary, report;
     {
@@ -383,6 +387,8 @@ int RunMonkey(const app::CommandLine& options, const std::string& program) {
         summary = monkey.Summary();
         report = monkey.report();
     }
+    GallerySaver::FinishWrites();  // before the scratch folder goes
+    GallerySaver::directory.clear();
     std::printf("%s\n", summary.c_str());
     if (!ok) std::fprintf(stderr, "%s", report.c_str());
     return ok ? 0 : 1;
@@ -413,6 +419,10 @@ int RunReplay(const app::CommandLine& options, const std::string& program) {
     std::unique_ptr<app::RunRecording> run =
         app::RunRecording::Follow(replayer.recording().clockStart, replayer.recording().drawSeed, true);
     engine::Log::SetEcho(false);
+    // The recording's settings live in memory: its pictures go into --data-dir or a scratch folder, never
+    // into the player's own gallery.
+    std::optional<app::AutoplayDataDir> scratch;
+    GallerySaver::directory = (options.dataDir ? *options.dataDir : scratch.emplace().path()) / "gallery";
     {
         Game game(options, [&](engine::Engine& e) { replayer.Prepare(e); }, replayer.MakeStore());
         run->Attach(game.engine());
@@ -422,6 +432,8 @@ int RunReplay(const app::CommandLine& options, const std::string& program) {
             if (line.level == engine::LogLevel::Error) std::fprintf(stderr, "ERROR %s\n", line.message.c_str());
         run->Finish();
     }
+    GallerySaver::FinishWrites();  // before the scratch folder goes
+    GallerySaver::directory.clear();
     return 0;
 }
 

@@ -92,6 +92,7 @@ std::vector<std::uint8_t> GallerySaver::PictureBytes(Format fmt, int width, int 
 }
 
 std::filesystem::path GallerySaver::GalleryDirectory() {
+    if (!directory.empty()) return directory;
     const std::filesystem::path& store = engine::SettingsStore::Current().FilePath();
     const std::filesystem::path base = store.empty() ? engine::SettingsStore::DefaultDirectory() : store.parent_path();
     return base / "gallery";

@@ -48,7 +48,11 @@ public:
                                                   const std::vector<std::uint8_t>& rgba, int headerWidth,
                                                   int headerHeight, std::string& error);
 
-    // "gallery/" beside the settings store's file (the default data directory for a store in memory).
+    // Where pictures go instead, when set: a replay or a monkey run keeps its settings in memory, and
+    // its pictures must not land in the player's own gallery.
+    static inline std::filesystem::path directory;
+    // `directory` when set; else "gallery/" beside the settings store's file (the default data
+    // directory for a store in memory).
     static std::filesystem::path GalleryDirectory();
     // Writes the bytes into the gallery folder under the last part of `name`, made safe (no folder
     // can be named through it), taking a free name rather than overwriting an earlier picture.

@@ -421,6 +421,24 @@ TEST_F(ReplayProcess, ARecordedMonkeyRunReplaysToTheSameHashesTwice) {
     }
 }
 
+// Level three's playthrough takes three selfies. A replay keeps the recording's settings in memory; its
+// pictures go into --data-dir, or into a scratch folder, and never into the player's own gallery.
+TEST_F(ReplayProcess, AReplaysSelfiesNeverLandInThePlayersGallery) {
+    const fs::path file = root / "level3.txt";
+    const Program recorded = Run({"--headless", "--autoplay", "3", "--record", file.string()});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const fs::path playersGallery = root / "xdg" / "schoolday" / "gallery";
+    const auto pictures = [](const fs::path& dir) {
+        std::error_code ec;
+        return std::distance(fs::directory_iterator(dir, ec), fs::directory_iterator());
+    };
+    EXPECT_EQ(Run({"--replay", file.string()}).status, 0);
+    EXPECT_EQ(pictures(playersGallery), 0);
+    EXPECT_EQ(Run({"--replay", file.string(), "--data-dir", (root / "D").string()}).status, 0);
+    EXPECT_EQ(pictures(root / "D" / "gallery"), 3);
+    EXPECT_EQ(pictures(playersGallery), 0);
+}
+
 TEST_F(ReplayProcess, ARecordingThatCannotBeReadIsRefusedWithItsLine) {
     const fs::path file = root / "bad.txt";
     std::ofstream(file) << "schoolday-input 1\nbegin\n@ 1\nkd nokey\n";
