@@ -33,7 +33,6 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
-#include "selfies/GallerySaver.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/input/Input.h"
@@ -43,6 +42,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "game_flow/GameRegistration.h"
+#include "selfies/GallerySaver.h"
 
 namespace {
 
@@ -346,6 +346,24 @@ int RunWindow(const app::CommandLine& options, const std::string& program) {
     return 0;
 }
 
+// Where a run that keeps its settings in memory (a replay, a monkey run) puts its pictures while it lasts:
+// --data-dir, or a scratch folder removed at the end, never the player's own gallery.
+class RunPictureFolder {
+public:
+    explicit RunPictureFolder(const app::CommandLine& options) {
+        GallerySaver::directory = (options.dataDir ? *options.dataDir : scratch_.emplace().path()) / "gallery";
+    }
+    ~RunPictureFolder() {
+        GallerySaver::FinishWrites();  // before the scratch folder goes
+        GallerySaver::directory.clear();
+    }
+    RunPictureFolder(const RunPictureFolder&) = delete;
+    RunPictureFolder& operator=(const RunPictureFolder&) = delete;
+
+private:
+    std::optional<app::AutoplayDataDir> scratch_;
+};
+
 // The seeded random player, headless, on a fresh in-memory store (so the seed alone decides the run) unless
 // --data-dir names one; with --record it also writes what it did.
 int RunMonkey(const app::CommandLine& options, const std::string& program) {
@@ -369,12 +387,10 @@ int RunMonkey(const app::CommandLine& options, const std::string& program) {
         recording = app::RunRecording::Follow(kClockStart, *options.monkey, false);
     }
     engine::Log::SetEcho(false);  // the log goes into the report of a broken invariant instead
-    // Its pictures go into --data-dir or a scratch folder, never into the player's own gallery.
-    std::optional<app::AutoplayDataDir> scratch;
-    GallerySaver::directory = (options.dataDir ? *options.dataDir : scratch.emplace().path()) / "gallery";
     bool ok = false;
     std::string summary, report;
     {
+        const RunPictureFolder pictures(options);
         Game game(options, [&](engine::Engine& e) {
             if (auto* ui = e.GetSystem<engine::UiSystem>()) ui->SetScreenSize(width, height);
         }, std::move(store));
@@ -387,8 +403,6 @@ int RunMonkey(const app::CommandLine& options, const std::string& program) {
         summary = monkey.Summary();
         report = monkey.report();
     }
-    GallerySaver::FinishWrites();  // before the scratch folder goes
-    GallerySaver::directory.clear();
     std::printf("%s\n", summary.c_str());
     if (!ok) std::fprintf(stderr, "%s", report.c_str());
     return ok ? 0 : 1;
@@ -419,11 +433,8 @@ int RunReplay(const app::CommandLine& options, const std::string& program) {
     std::unique_ptr<app::RunRecording> run =
         app::RunRecording::Follow(replayer.recording().clockStart, replayer.recording().drawSeed, true);
     engine::Log::SetEcho(false);
-    // The recording's settings live in memory: its pictures go into --data-dir or a scratch folder, never
-    // into the player's own gallery.
-    std::optional<app::AutoplayDataDir> scratch;
-    GallerySaver::directory = (options.dataDir ? *options.dataDir : scratch.emplace().path()) / "gallery";
     {
+        const RunPictureFolder pictures(options);  // the recording's settings live in memory
         Game game(options, [&](engine::Engine& e) { replayer.Prepare(e); }, replayer.MakeStore());
         run->Attach(game.engine());
         app::FocusPause focus(game.engine());
@@ -432,8 +443,6 @@ int RunReplay(const app::CommandLine& options, const std::string& program) {
             if (line.level == engine::LogLevel::Error) std::fprintf(stderr, "ERROR %s\n", line.message.c_str());
         run->Finish();
     }
-    GallerySaver::FinishWrites();  // before the scratch folder goes
-    GallerySaver::directory.clear();
     return 0;
 }
 

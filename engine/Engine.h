@@ -20,6 +20,12 @@
 
 namespace engine {
 
+namespace detail {
+// The frame hooks of an engine system, one bit each.
+enum SystemHook : std::uint8_t { kInputHook = 1, kFixedStepHook = 2, kAnimateHook = 4, kRenderHook = 8 };
+inline constexpr std::uint8_t kAllSystemHooks = 0xff;
+}  // namespace detail
+
 // A service that joins the frame loop: physics, animation, audio, drawing...
 // Each hook is called at its place in the frame order.
 class EngineSystem {
@@ -40,13 +46,10 @@ public:
 
 private:
     friend class Engine;
-    std::uint8_t hooks_ = 0xff;
+    std::uint8_t hooks_ = detail::kAllSystemHooks;
 };
 
 namespace detail {
-enum SystemHook : std::uint8_t { kInputHook = 1, kFixedStepHook = 2, kAnimateHook = 4, kRenderHook = 8 };
-inline constexpr std::uint8_t kAllSystemHooks = 0xff;
-
 // The frame hooks T overrides. A hook counts as inherited only when lookup finds EngineSystem's own
 // (empty) one; one out of reach here (a private override) counts as overridden.
 template <class T>
