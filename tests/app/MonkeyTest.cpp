@@ -71,7 +71,7 @@ TEST(MonkeyRandom, SameSeedSameDrawsAndEveryValueOfARangeComesUp) {
 
     // Ranges that are not powers of two: every value, and nothing outside.
     app::Monkey::Random r(7);
-    for (const auto [lo, hi] : {std::pair{-3, 3}, std::pair{1, 5}, std::pair{0, 0}, std::pair{10, 12}}) {
+    for (const auto& [lo, hi] : {std::pair{-3, 3}, std::pair{1, 5}, std::pair{0, 0}, std::pair{10, 12}}) {
         std::set<int> seen;
         for (int i = 0; i < 400; ++i) {
             const int v = r.Between(lo, hi);
