@@ -107,8 +107,10 @@ void PlayerSwitching::SwitchTo(int k) {
 
     if (minimap) minimap->playerTransform = &player->transform();
 
+    // Both shop choices may play the same character: an entry naming her again is not another character,
+    // and switching it off would switch off the one just given the stick.
     for (std::size_t i = 0; i < Players.size(); ++i) {
-        if (static_cast<int>(i) == k || !Players[i]) continue;
+        if (static_cast<int>(i) == k || !Players[i] || Players[i].TryGet() == player) continue;
         if (auto other = Players[i]->GetComponent<JoystickEvent>()) other->SetEnabled(false);
     }
 

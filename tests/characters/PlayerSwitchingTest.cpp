@@ -198,6 +198,34 @@ TEST_F(PlayerSwitchingTest, BadIndexesAreLoggedAndNeverLeaveTheLevelWithoutAPlay
     EXPECT_FALSE(switching.getCurrentPlayer());
 }
 
+// Both shop choices playing one girl: whichever entry names her, the switch-off step must not undo her stick.
+TEST_F(PlayerSwitchingTest, ACharacterListedForSeveralShopChoicesKeepsHerStickFromEachOfThem) {
+    const struct {
+        std::vector<int> players;  // indexes into the cast, one per shop choice
+        int choice;
+    } cases[] = {{{0, 0}, 0}, {{0, 0}, 1}, {{1, 0, 1}, 2}, {{2, 1, 2}, 0}};
+    for (const auto& c : cases) {
+        switching.Players.clear();
+        switching.camSettings.clear();
+        switching.CameraButton.clear();
+        for (int who : c.players) {
+            switching.Players.emplace_back(cast[static_cast<size_t>(who)].object);
+            switching.camSettings.push_back({2.0f, 5.0f, 10.0f});
+            switching.CameraButton.emplace_back(cameraButtons[0]);
+        }
+        // Listed characters start with their stick on; the others are not the switch's business.
+        for (const Character& person : cast) person.walker->SetEnabled(false);
+        for (int who : c.players) cast[static_cast<size_t>(who)].walker->SetEnabled(true);
+        gameplay::count = c.choice;
+        switching.getPlayer(0);
+        const Character& played = cast[static_cast<size_t>(c.players[static_cast<size_t>(c.choice)])];
+        const std::string what = "choice " + std::to_string(c.choice) + " of " + std::to_string(c.players.size());
+        EXPECT_TRUE(played.walker->enabled()) << what;
+        EXPECT_EQ(EnabledWalkers(), 1) << what << ": every other listed character is switched off";
+        EXPECT_TRUE(Utility::CharacterUtil::player() == played.object) << what;
+    }
+}
+
 // ---------------------------------------------------------------- viewpoints
 
 struct ViewpointsTest : PlayerSwitchingTest {
