@@ -311,7 +311,8 @@ TEST_F(LevelContentTest, CarriedItemsMatchTheHandCopiesThatShowThem) {
     std::set<std::string> copies;
     for (const auto& copy : controller->m_InHandItems)
         if (copy) copies.insert(copy->name);
-    for (const auto& [level, path, name] : {std::tuple{1, "2", "Bag"}, std::tuple{8, "3", "Tab"}}) {
+    for (const auto& [level, path, name] : {std::tuple{1, "2", "Bag"}, std::tuple{4, "2", "FoodTray"},
+                                            std::tuple{4, "4", "FoodTray"}, std::tuple{8, "3", "Tab"}}) {
         SCOPED_TRACE(name);
         auto zone = ChildAt(Group(level), path)->GetComponent<PickItem>();
         ASSERT_TRUE(zone && zone->item);
@@ -382,6 +383,43 @@ TEST_F(LevelContentTest, LevelOnesBagZoneHandsTheGoalOnToTheSchoolParking) {
     EXPECT_TRUE(parking->GetComponent<engine::MiniMapMarker>()->isActive);
     EXPECT_FALSE(bagZone->activeSelf()) << "the bag's zone retires";
     EXPECT_FALSE(ChildAt(bagZone, "2")->activeSelf()) << "the bag left the floor";
+}
+
+TEST_F(LevelContentTest, LevelFoursTrayGoesFromTheCounterIntoHerHandsAndStaysOnTheTable) {
+    Utility::LevelState::levelUncleared();
+    engine::SettingsStore::Current().SetInt("Level", 3);
+    world.LoadContentScene("MainScene");
+    world.Advance(2.5);
+    lm = world.Find("/LevelManager")->GetComponent<Managers::LevelManager>();
+    ASSERT_EQ(Utility::LevelState::CurrentLevel, 4);
+    world.Find("/GameManager")->GetComponent<Managers::GameManagerMaster>()->startok();
+    Ref<GameObject> player = world.Find("/Player");
+    Ref<GameObject> tray = world.Find("/Player/RightHand/FoodTray");
+    ASSERT_TRUE(player && tray);
+    Ref<GameObject> food = ChildAt(Group(4), "2")->GetComponent<PickItem>()->item;
+    ASSERT_TRUE(food);
+    auto job = [&](const std::string& path) {
+        Ref<GameObject> zone = ChildAt(Group(4), path);
+        ASSERT_TRUE(zone && zone->activeInHierarchy()) << path;
+        const glm::vec3 to = zone->transform().position() + glm::vec3(0, 0.05f, 0);
+        world.MoveAlong(*player, to + glm::vec3(0, 0, -0.5f), to, 5);
+        world.Step(2);
+        std::string why;
+        ASSERT_TRUE(world.Press("/LevelManager/LevelHud/PickUpButton", &why)) << path << ": " << why;
+        world.Advance(3.0);
+    };
+    job("1/1");
+    EXPECT_TRUE(food->activeInHierarchy()) << "the food waits on the counter";
+    job("2");
+    EXPECT_TRUE(tray->activeInHierarchy()) << "she carries the tray";
+    EXPECT_FALSE(food->activeInHierarchy()) << "the counter's tray went into her hands";
+    job("4");
+    world.Advance(2.0);  // the zones she used retire a second after their jobs
+    EXPECT_FALSE(tray->activeInHierarchy());
+    EXPECT_TRUE(food->activeInHierarchy()) << "the tray she put down is out of sight";
+    const glm::vec3 anchor = ChildAt(Group(4), "4/0")->transform().position();
+    EXPECT_LT(glm::distance(food->transform().position(), anchor), 1e-3f) << "the tray is not on the table";
+    Utility::LevelState::levelUncleared();
 }
 
 // The primary paths played by putting the player into each goal in turn (walking is the world's
