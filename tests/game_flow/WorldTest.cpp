@@ -161,7 +161,7 @@ TEST_F(WorldTest, EveryCastMemberHasWhatTheLevelsReach) {
     Ref<GameObject> player = world.Find("/Player");
     ASSERT_TRUE(player);
     EXPECT_EQ(player->tag(), "Player");
-    EXPECT_EQ(player->layer(), 8);
+    EXPECT_EQ(player->layer(), 10) << "the player on foot, as the pick-up points know her";
     commonBody(*player);
     auto pc = player->GetComponent<PlayerController>();
     ASSERT_TRUE(pc);
@@ -283,4 +283,22 @@ TEST_F(WorldTest, LevelOneStartsWithThePlayerPlayed) {
     engine::SettingsStore::Current().SetInt("Level", 0);
     world.Step(2);
     EXPECT_EQ(world.Get("/LevelManager", "Managers::LevelManager", "m_Player"), "/Player");
+}
+
+// A pick-up point answers the girl on foot: walking into one, she is told to come back with a vehicle.
+TEST_F(WorldTest, APickUpPointTellsTheGirlOnFootToComeWithAVehicle) {
+    Ref<GameObject> point = world.Find("/World/Street/PickUpPoints/TinaPickUp");
+    Ref<GameObject> player = world.Find("/Player");
+    Ref<GameObject> message = world.Find("/Hud/PassengerMessage");
+    ASSERT_TRUE(point && player && message);
+    world.Step(2);
+    point->SetActive(true);
+    world.Step();
+    ASSERT_FALSE(message->activeSelf());
+    const glm::vec3 at = point->transform().position();
+    world.MoveAlong(*player, at + glm::vec3(0, 0.05f, -6), at + glm::vec3(0, 0.05f, 0), 12);
+    world.Step(2);
+    EXPECT_TRUE(message->activeSelf()) << "walking in shows nothing";
+    EXPECT_EQ(world.Get("/Hud/PassengerMessage/Text", "Text", "text"), "Come with a bike or Car");
+    EXPECT_TRUE(point->activeSelf()) << "she is no vehicle: the point waits";
 }
