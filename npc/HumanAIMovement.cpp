@@ -1,5 +1,6 @@
 #include "npc/HumanAIMovement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Fields.h"
@@ -90,9 +91,14 @@ void HumanAIMovement::Update() {
         PlayerTest();
     }
 
-    if (isPetrolling && agent.enabled()) {
+    // A patrol without points was refused, with its error, when it was set up; the flag a script raised
+    // after that must not repeat the error every frame.
+    if (isPetrolling && agent.enabled() && !patrolPoints.empty()) {
         const float remaining = agent.remainingDistance();
-        if (std::isfinite(remaining) && remaining <= kPatrolTurnAhead) NextRoutePoint();
+        // An agent left with a longer stopping distance by an earlier order (Miss Jean greets from 3
+        // units) halts before it is 2.5 from the point: where it halts is where it turns.
+        const float turnAt = std::max(kPatrolTurnAhead, agent.stoppingDistance);
+        if (std::isfinite(remaining) && remaining <= turnAt) NextRoutePoint();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -286,6 +287,27 @@ TEST_F(NpcScene, FourPointRouteIsWalkedInOrderTurningTwoAndAHalfEarly) {
     EXPECT_EQ(npc.index, 2);
 }
 
+// A stopping distance above the turn distance, left over from an order, would halt her short of every
+// point for good: she turns where she halts instead.
+TEST_F(NpcScene, APatrolLeftWithALongStoppingDistanceStillGoesRound) {
+    HumanAIMovement& npc = Mover("/Patroller");
+    const std::vector<glm::vec3> route = npc.patrolPoints;
+    npc.setDestination(Ref<Transform>(At("/WalkGoal")), 3.0f);
+    npc.PetrollingSetUp();
+    ASSERT_FLOAT_EQ(npc.agent()->stoppingDistance, 3.0f);
+    std::vector<glm::vec3> aimed{npc.destin};
+    for (int frame = 0; frame < 60 * 60 && aimed.size() < 5; ++frame) {
+        world.Step();
+        if (npc.destin != aimed.back()) aimed.push_back(npc.destin);
+    }
+    ASSERT_EQ(aimed.size(), 5u) << "the patrol stopped at point " << npc.index - 1;
+    auto which = [&](const glm::vec3& p) {
+        return static_cast<std::size_t>(std::find(route.begin(), route.end(), p) - route.begin());
+    };
+    for (std::size_t i = 1; i < aimed.size(); ++i)
+        EXPECT_EQ(which(aimed[i]), (which(aimed[i - 1]) + 1) % route.size()) << "turn " << i << ": the route in order";
+}
+
 TEST_F(NpcScene, PatrolResumesFromItsIndexAndStartsAgainAfterAFullLap) {
     HumanAIMovement& npc = Mover("/Patroller");
     npc.index = 3;
@@ -394,6 +416,22 @@ TEST_F(NpcScene, FriendStopsWithinOneUnitOfItsCapturedPointAndSwitchesOff) {
     world.Advance(1.0);  // nothing reaches it any more
     EXPECT_FALSE(friendly.enabled());
     EXPECT_TRUE(anim.GetBool("walk"));
+}
+
+// A script switching a patrol on without points, as a level does after its set-up: one error, not one a frame.
+TEST_F(NpcScene, APatrolWithoutPointsIsRefusedOnceAndTheNpcStaysPut) {
+    HumanAIMovement& npc = Mover("/Follower");
+    npc.setDestination(Ref<Transform>(At("/WalkGoal")));
+    world.Advance(8.0);  // there: the patrol step would turn for a next point at once
+    ASSERT_LT(Flat(npc.transform().position(), At("/WalkGoal").position()), 1.0f);
+    npc.patrolPoints.clear();
+    const glm::vec3 before = npc.transform().position();
+    npc.PetrollingSetUp();
+    npc.isPetrolling = true;
+    world.Advance(2.0);
+    EXPECT_TRUE(world.ErrorLogged("PetrollingSetUp on '/Follower' ignored: patrolPoints is empty"));
+    EXPECT_EQ(world.ErrorCount(), 1);
+    EXPECT_LT(Flat(npc.transform().position(), before), 0.5f);
 }
 
 TEST(NpcMissingPartsTest, MissingAgentOrStoppingPointIsLoggedAndNothingBreaks) {
