@@ -29,6 +29,7 @@
 #include "game_flow/GameRegistration.h"
 #include "level_scripting/TransistionIntoState.h"
 #include "level_scripting/TriggerLevelEnd.h"
+#include "npc/HumanAIMovement.h"
 #include "support/TestWorld.h"
 
 using engine::GameObject;
@@ -419,6 +420,44 @@ TEST_F(LevelContentTest, LevelFoursTrayGoesFromTheCounterIntoHerHandsAndStaysOnT
     EXPECT_TRUE(food->activeInHierarchy()) << "the tray she put down is out of sight";
     const glm::vec3 anchor = ChildAt(Group(4), "4/0")->transform().position();
     EXPECT_LT(glm::distance(food->transform().position(), anchor), 1e-3f) << "the tray is not on the table";
+    Utility::LevelState::levelUncleared();
+}
+
+TEST_F(LevelContentTest, LevelTwosTeacherPatrolsTheFrontOfTheClassroomAfterHerGreeting) {
+    Utility::LevelState::levelUncleared();
+    engine::SettingsStore::Current().SetInt("Level", 1);
+    world.LoadContentScene("MainScene");
+    world.Advance(2.5);
+    lm = world.Find("/LevelManager")->GetComponent<Managers::LevelManager>();
+    ASSERT_EQ(Utility::LevelState::CurrentLevel, 2);
+    world.Find("/GameManager")->GetComponent<Managers::GameManagerMaster>()->startok();
+    Ref<GameObject> player = world.Find("/Player");
+    Ref<GameObject> jean = world.Find("/MissJean");
+    ASSERT_TRUE(player && jean);
+    auto mover = jean->GetComponent<Hearth::AI::HumanAIMovement>();
+    ASSERT_TRUE(mover);
+    ASSERT_GE(mover->patrolPoints.size(), 2u);
+    for (const glm::vec3& p : mover->patrolPoints) {
+        // the classroom: x 70 .. 90, z 14 .. 32
+        EXPECT_TRUE(p.x > 70 && p.x < 90 && p.z > 14 && p.z < 32) << p.x << ", " << p.z;
+    }
+    const glm::vec3 to = ChildAt(Group(2), "1")->transform().position() + glm::vec3(0, 0.05f, 0);
+    world.MoveAlong(*player, to + glm::vec3(0, 0, -0.5f), to, 5);
+    world.Step(2);
+    std::string why;
+    ASSERT_TRUE(world.Press("/LevelManager/LevelHud/PickUpButton", &why)) << why;
+    const int errorsBefore = world.ErrorCount();
+    world.Advance(6.0);  // the greeting, then 3 s later the patrol
+    ASSERT_TRUE(mover->isPetrolling);
+    std::set<float> turnedAt;
+    glm::vec3 aimed = mover->destin;
+    for (int i = 0; i < 60 * 40; ++i) {
+        world.Step();
+        if (mover->destin != aimed) turnedAt.insert(std::round(jean->transform().position().x));
+        aimed = mover->destin;
+    }
+    EXPECT_GE(turnedAt.size(), 2u) << "she does not walk her route";
+    EXPECT_EQ(world.ErrorCount(), errorsBefore);
     Utility::LevelState::levelUncleared();
 }
 
