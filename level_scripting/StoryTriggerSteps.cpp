@@ -26,11 +26,9 @@ void Freeze(engine::GameObject& visitor, FreezeScope scope, const engine::Behavi
             Log::Errorf("{} on {}: the visitor {} has no rigid body of its own to freeze",
                         engine::DemangledTypeName(typeid(trigger)), trigger.gameObject().Path(), visitor.Path());
             break;
+        // The girl and the cast walk on a capsule mover, which has no rigid body and moves only when it is
+        // told to: for them there is nothing to freeze, and every story trigger they enter meets this case.
         case FreezeScope::OwnOrAncestor:
-            // Characters walk on a capsule mover without a rigid body: nothing to freeze.
-            Log::Debugf("{} on {}: no rigid body on {} or above it to freeze", engine::DemangledTypeName(typeid(trigger)),
-                        trigger.gameObject().Path(), visitor.Path());
-            break;
         case FreezeScope::OwnIfPresent: break;
     }
 }

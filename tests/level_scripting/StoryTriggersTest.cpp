@@ -7,6 +7,8 @@
 #include "engine/kits/MiniMapMarker.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_flow/LevelState.h"
 #include "level_scripting/TransistionIntoState.h"
@@ -160,6 +162,27 @@ TEST_F(StoryTriggersTest, AStoryStepTriggerJudgesByTagEvenWhenSetToLayer) {
     EXPECT_LT(glm::length(tagged.transform().eulerAngles() - glm::vec3(0, 90, 0)), 1e-3f);
     world.Advance(7.5);
     EXPECT_TRUE(LevelState::levelCleared());
+}
+
+// The girl walks on a capsule mover and carries no rigid body: the triggers she enters have nothing to
+// freeze on her and say nothing about it, whatever they then do.
+TEST_F(StoryTriggersTest, AVisitorOnACapsuleMoverIsLetBeWithoutAWord) {
+    auto& step = Trigger<TransistionIntoState>("Step");
+    step.callType = TransistionIntoState::CallType::LEVEL_MANAGER;
+    auto& end = Trigger<TriggerLevelEnd>("End");
+    GameObject& girl = world.Create("Walker");
+    girl.SetTag("Player");
+    girl.transform().SetPosition(Apart());
+    Collider& mover = girl.AddComponent<CharacterController>();
+    engine::Log::Clear();
+    step.OnTriggerEnter(mover);
+    end.OnTriggerEnter(mover);
+    EXPECT_FALSE(step.particles->activeSelf());
+    EXPECT_FALSE(end.particles->activeSelf());
+    for (const engine::LogLine& line : engine::Log::Take())
+        EXPECT_EQ(line.message.find("to freeze"), std::string::npos) << line.message;
+    world.Advance(7.5);
+    EXPECT_TRUE(LevelState::levelCleared()) << "the level end goes on all the same";
 }
 
 // Level four's second generic step shows child 0 of group 1 and does not end the level.
