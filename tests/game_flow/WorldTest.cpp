@@ -28,6 +28,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/SettingsStore.h"
+#include "engine/ui/UiSystem.h"
 #include "front_end/inAppPurchaseController.h"
 #include "game_flow/GameRegistration.h"
 #include "npc/AIDialog.h"
@@ -301,4 +302,25 @@ TEST_F(WorldTest, APickUpPointTellsTheGirlOnFootToComeWithAVehicle) {
     EXPECT_TRUE(message->activeSelf()) << "walking in shows nothing";
     EXPECT_EQ(world.Get("/Hud/PassengerMessage/Text", "Text", "text"), "Come with a bike or Car");
     EXPECT_TRUE(point->activeSelf()) << "she is no vehicle: the point waits";
+}
+
+// Selfie mode lays its viewfinder over the whole view; the buttons that may show meanwhile (getting on
+// the bike or into the car, a job's pick-up) must still take a tap through it.
+TEST_F(WorldTest, TheSelfieViewfinderLeavesTheButtonsBeneathItPressable) {
+    world.Step(2);
+    auto* ui = world.engine().GetSystem<engine::UiSystem>();
+    ASSERT_TRUE(ui);
+    Ref<GameObject> frame = world.Find("/Hud/Selfie/CameraFrame");
+    ASSERT_TRUE(frame);
+    frame->SetActive(true);
+    for (const char* path : {"/Hud/BikeButtons/GetOnBike", "/Hud/CarButtons/GetInCar", "/LevelManager/LevelHud/PickUpButton",
+                             "/Hud/Selfie/TakeButton"}) {
+        Ref<GameObject> button = world.Find(path);
+        ASSERT_TRUE(button) << path;
+        for (Transform* t = &button->transform(); t; t = t->parent()) t->gameObject().SetActive(true);
+        world.Step();
+        const engine::PressCheck check = ui->CanPress(*button);
+        EXPECT_TRUE(check.ok) << path << ": " << check.reason;
+        button->SetActive(false);
+    }
 }
