@@ -29,6 +29,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/platform/SystemServices.h"
+#include "front_end/RateUsStarManager.h"
+#include "game_flow/GameManagerMaster.h"
 #include "front_end/inAppPurchaseController.h"
 #include "game_flow/GameRegistration.h"
 #include "npc/AIDialog.h"
@@ -323,4 +327,48 @@ TEST_F(WorldTest, TheSelfieViewfinderLeavesTheButtonsBeneathItPressable) {
         EXPECT_TRUE(check.ok) << path << ": " << check.reason;
         button->SetActive(false);
     }
+}
+
+// Level three's rating prompt: the pop-up opens 10 s after the start, with its stars; two stars offer the
+// feedback mail in the rating button's place, three the store rating.
+TEST_F(WorldTest, LevelThreesRatingPromptOffersTheMailOrTheStoreByStars) {
+    engine::SettingsStore::Current().SetInt("Level", 2);
+    world.LoadContentScene("MainScene");
+    world.Advance(2.5);
+    world.Find("/GameManager")->GetComponent<Managers::GameManagerMaster>()->startok();
+    world.Advance(11.0);
+    const std::string window = "/PopUps/RatePopUp/Window";
+    ASSERT_TRUE(world.Find("/PopUps/RatePopUp")->activeInHierarchy()) << "no rating prompt";
+    auto stars = world.Find(window + "/Stars")->GetComponent<RateUsStarManager>();
+    ASSERT_TRUE(stars);
+    ASSERT_EQ(stars->stars.size(), 5u);
+    Ref<GameObject> rate = world.Find(window + "/Rate");
+    Ref<GameObject> write = world.Find(window + "/WriteUs");
+    EXPECT_TRUE(stars->buttonRateUs == rate.TryGet());
+    EXPECT_TRUE(stars->buttonWriteUs == write.TryGet());
+    auto alpha = [&](int i) { return stars->stars[static_cast<std::size_t>(i)]->GetComponent<Image>()->color.a; };
+    EXPECT_EQ(alpha(4), 0.0f) << "the fifth star starts dark";
+    EXPECT_TRUE(rate->activeSelf());
+    EXPECT_FALSE(write->activeSelf());
+
+    struct Tap {
+        int slot;
+        bool storeOffered;
+    };
+    for (const Tap tap : {Tap{1, false}, Tap{2, true}, Tap{0, false}, Tap{4, true}}) {
+        const std::string what = "star " + std::to_string(tap.slot + 1);
+        std::string why;
+        ASSERT_TRUE(world.Press(window + "/Stars/Slot" + std::to_string(tap.slot), &why)) << what << ": " << why;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(alpha(i), i <= tap.slot ? 1.0f : 0.0f) << what << ", star " << i + 1;
+        EXPECT_EQ(rate->activeSelf(), tap.storeOffered) << what;
+        EXPECT_EQ(write->activeSelf(), !tap.storeOffered) << what;
+    }
+    ASSERT_TRUE(world.Press(window + "/Stars/Slot0"));
+    auto* system = world.engine().GetSystem<engine::SystemServices>();
+    ASSERT_TRUE(system);
+    const std::size_t before = system->opened().size();
+    std::string why;
+    ASSERT_TRUE(world.Press(window + "/WriteUs", &why)) << why;
+    ASSERT_EQ(system->opened().size(), before + 1);
+    EXPECT_EQ(system->opened().back().rfind("mailto:", 0), 0u) << system->opened().back();
 }
