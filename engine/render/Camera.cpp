@@ -34,8 +34,10 @@ Ref<Camera> Camera::main() {
 void Camera::Render() {
     Renderer* renderer = gameObject().scene().engine().GetSystem<Renderer>();
     if (!renderer) {
+        // Only a run that chose to draw nothing (headless play, tests) has no renderer: the picture stays
+        // blank by that choice, which is worth a note but is no failure.
         static bool said = false;
-        if (!said) Log::Errorf("Camera '{}' can't render: the engine has no renderer", gameObject().Path());
+        if (!said) Log::Warningf("Camera '{}' can't render: the engine has no renderer", gameObject().Path());
         said = true;
         return;
     }

@@ -91,6 +91,18 @@ TEST(CameraMain, IsTheTaggedEnabledCamera) {
     (void)other;
 }
 
+// A run that draws nothing (headless play) has no renderer; a picture asked of a camera there stays
+// blank by that choice, which is no error.
+TEST(CameraWithoutRenderer, RendersNothingWithoutAnError) {
+    testing_support::TestWorld world;
+    auto& cam = world.Create("Cam").AddComponent<engine::Camera>();
+    auto capture = std::make_shared<engine::RenderTexture>(64, 36);
+    cam.targetTexture = capture;
+    cam.Render();
+    EXPECT_FALSE(capture->drawn());
+    EXPECT_EQ(world.ErrorCount(), 0);
+}
+
 TEST(RenderTextureSize, OutOfRangeIsLoggedAndClamped) {
     testing_support::TestWorld world;
     const engine::RenderTexture t(0, 100000, 7);
