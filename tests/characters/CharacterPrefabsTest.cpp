@@ -52,7 +52,7 @@ TEST_F(CharacterPrefabsTest, EveryBodyLoadsCleanlyWithWhatTheGameReachesOnIt) {
         ASSERT_TRUE(body) << name;
         const bool player = name == "Girl";
         EXPECT_EQ(body->tag(), player ? "Player" : "AI") << name;
-        EXPECT_EQ(body->layer(), player ? 8 : 0) << name;
+        EXPECT_EQ(body->layer(), player ? 10 : 0) << name << ": the girl walks on the on-foot layer of the pick-up points";
         EXPECT_TRUE(body->GetComponent<CapsuleCollider>()) << name;
         EXPECT_TRUE(body->GetComponent<CharacterController>()) << name;
         auto anim = body->GetComponent<Animator>();
