@@ -33,6 +33,7 @@
 #include "engine/platform/SystemServices.h"
 #include "front_end/RateUsStarManager.h"
 #include "game_flow/GameManagerMaster.h"
+#include "front_end/gameplay.h"
 #include "front_end/inAppPurchaseController.h"
 #include "game_flow/GameRegistration.h"
 #include "npc/AIDialog.h"
@@ -288,6 +289,30 @@ TEST_F(WorldTest, LevelOneStartsWithThePlayerPlayed) {
     engine::SettingsStore::Current().SetInt("Level", 0);
     world.Step(2);
     EXPECT_EQ(world.Get("/LevelManager", "Managers::LevelManager", "m_Player"), "/Player");
+}
+
+// Whichever bike the shop's choice shows, the girl is played with her own stick on, so she walks and
+// her walking animation and footsteps follow the joystick.
+TEST_F(WorldTest, EitherShopChoicePlaysTheGirlWithHerStickOn) {
+    for (int choice : {0, 1}) {
+        SCOPED_TRACE("shop choice " + std::to_string(choice));
+        gameplay::count = choice;
+        engine::SettingsStore::Current().SetInt("Level", 1);
+        world.LoadContentScene("MainScene");
+        world.Advance(2.5);
+        world.Find("/GameManager")->GetComponent<Managers::GameManagerMaster>()->startok();
+        world.Step(2);
+        Ref<GameObject> player = world.Find("/Player");
+        ASSERT_TRUE(player);
+        EXPECT_EQ(world.Get("/LevelManager", "Managers::LevelManager", "m_Player"), "/Player");
+        EXPECT_TRUE(player->GetComponent<JoystickEvent>()->enabled());
+        world.PushJoystick(0, 1);
+        world.Step(10);
+        EXPECT_GT(player->GetComponent<Animator>()->GetFloat("Vertical"), 0.5f);
+        EXPECT_TRUE(world.Find("/Player/Footsteps")->activeSelf());
+        world.ReleaseJoystick();
+    }
+    gameplay::count = 0;
 }
 
 // A pick-up point answers the girl on foot: walking into one, she is told to come back with a vehicle.
