@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/AutoplayPlan.h"
+#include "app/LogWatch.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -303,7 +304,8 @@ constexpr int kSettleFrames = 3;
 
 class Runner {
 public:
-    explicit Runner(engine::Engine& engine) : engine_(engine), hands_(engine), context_(engine, hands_) {}
+    explicit Runner(engine::Engine& engine)
+        : engine_(engine), hands_(engine), context_(engine, hands_), watch_(engine.frameStep) {}
 
     // Plays the plan's steps on from where the game is now; the reason it stopped, empty when every step
     // was done.
@@ -316,6 +318,7 @@ public:
             lastError_.clear();
             const std::string where = fmt::format("{} step {} of {} \"{}\"", plan.name, i + 1, plan.steps.size(),
                                                   step.what);
+            where_ = where;
             for (;;) {
                 if (Failed()) return where + ": the countdown ran out (the failure pop-up is up)" + Seen();
                 StepState state = StepState::Running;
@@ -349,9 +352,12 @@ public:
         // starts at a later level, or after a lost one), the selection is opened and the level made
         // selectable in this run's own scratch store, as earlier wins would have left it.
         if (store.GetInt("SavedQuest") < level - 1) store.SetInt("SavedQuest", level - 1);
+        const std::size_t problemsBefore = watch_.problems().size();
+        where_ = result.name + " before its first step";
         if (context_.SceneName() != "CrazyLevelScene") OpenLevelSelection();
         result.reason = Play(LevelPlan(level), kLevelLimit, result);
         result.won = result.reason.empty();
+        result.logProblems.assign(watch_.problems().begin() + static_cast<long>(problemsBefore), watch_.problems().end());
         result.coinsAfter = store.GetInt("TotalScore");
         result.wallMs = Since(start);
         if (!result.won) Abandon();
@@ -363,11 +369,14 @@ public:
         result.name = "frontend";
         const auto start = std::chrono::steady_clock::now();
         result.coinsBefore = engine::SettingsStore::Current().GetInt("TotalScore");
+        const std::size_t problemsBefore = watch_.problems().size();
+        where_ = "frontend at the launch";
         Frame(result);  // the launch's first frame: the screens wake and arrange themselves
         result.reason = Play(FrontEndToLevelSelection(), kLevelLimit, result);
         if (result.reason.empty()) result.reason = Play(LevelPlan(1), result.simSeconds + kLevelLimit, result);
         if (result.reason.empty()) result.reason = Play(FrontEndBackWithLevelTwo(), result.simSeconds + 30.0, result);
         result.won = result.reason.empty();
+        result.logProblems.assign(watch_.problems().begin() + static_cast<long>(problemsBefore), watch_.problems().end());
         result.coinsAfter = engine::SettingsStore::Current().GetInt("TotalScore");
         result.wallMs = Since(start);
         if (!result.won) Abandon();
@@ -385,8 +394,13 @@ private:
         ++result.frames;
         context_.stepSeconds += engine_.frameStep;
         ++context_.stepFrames;
-        for (const engine::LogLine& line : engine::Log::Take())
+        const std::vector<engine::LogLine> lines = engine::Log::Take();
+        for (const engine::LogLine& line : lines)
             if (line.level == engine::LogLevel::Error) lastError_ = line.message;
+        watch_.Frame(lines, [&] {
+            return fmt::format("{}, {:.2f} s into {} (frame {})", where_, result.simSeconds, result.name,
+                               engine::Time::frameCount);
+        });
     }
 
     bool Failed() const {
@@ -420,6 +434,8 @@ private:
     AutoplayContext context_;
     int settle_ = 0;
     std::string lastError_;
+    LogWatch watch_;    // error-free play: every frame's log lines
+    std::string where_;  // the step being played, for the watch's reports
     const bool trace_ = std::getenv("AUTOPLAY_TRACE") != nullptr;  // read once: it does not change in a run
 };
 
@@ -435,8 +451,16 @@ int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ost
     if (request.frontEnd) report(runner.FrontEnd());
     for (int level : request.levels) report(runner.Level(level));
     out << FormatTotalLine(results) << std::endl;
+    // Error-free play: a run that logged an error, or one line every frame for a second, fails however it
+    // ended; each such line follows the table with where it first came.
+    bool clean = true;
+    for (const AutoplayResult& r : results)
+        for (const std::string& problem : r.logProblems) {
+            out << r.name << ": " << problem << std::endl;
+            clean = false;
+        }
     const bool allWon = std::all_of(results.begin(), results.end(), [](const AutoplayResult& r) { return r.won; });
-    return allWon ? 0 : 1;
+    return allWon && clean ? 0 : 1;
 }
 
 }  // namespace app

@@ -45,6 +45,7 @@ struct AutoplayResult {
     int coinsBefore = 0, coinsAfter = 0;
     double wallMs = 0.0;
     std::string reason;  // why it was not won: the step it stopped in
+    std::vector<std::string> logProblems;  // errors and lines logged every frame (app/LogWatch.h)
 };
 
 // "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms" (lost lines end in "reason: ...").

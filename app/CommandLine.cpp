@@ -155,7 +155,8 @@ std::string Usage(const std::string& program) {
         "  (no options)            open the window and play\n"
         "  --headless --console    drive the game from standard input, one command a line\n"
         "  --headless --autoplay all|N|N,M,...|frontend\n"
-        "                          play levels (or a first launch) to their win and print a table\n"
+        "                          play levels (or a first launch) to their win and print a table; exits 1\n"
+        "                          on a level not won, an error logged or a line logged every frame for 1 s\n"
         "  --check-content         load all content and report every problem (exit 1 on any)\n"
         "  --content DIR           content folder (default: the one this build was made from)\n"
         "  --data-dir DIR          where the settings file lives (default: $XDG_DATA_HOME/schoolday)\n"
@@ -167,10 +168,12 @@ std::string Usage(const std::string& program) {
         "  --headless --screenshot FILE --frames N\n"
         "                          render N frames (at --size, default 1280x720) and save the last as a PNG\n"
         "  --headless --monkey SEED [--events N] [--monkey-trace]\n"
-        "                          the seeded random player (default 20000 events); exits 1 on a broken invariant\n"
+        "                          the seeded random player (default 20000 events); exits 1 on a broken invariant,\n"
+        "                          an error logged, a line logged every frame for 1 s, or a soft lock\n"
         "  --record FILE           write the input stream to FILE and print a state hash every 60 frames\n"
         "                          (in the window, or headless with --monkey or --autoplay)\n"
-        "  --replay FILE           play a recorded input stream back headless, printing the same hashes\n"
+        "  --replay FILE           play a recorded input stream back headless, printing the same hashes;\n"
+        "                          exits 1 when it logged an error or a line every frame for 1 s\n"
         "  --help                  this text\n",
         program);
 }

@@ -36,7 +36,8 @@ void InputReplayer::Prepare(engine::Engine& engine, glm::ivec2 screen) {
     if (auto* ui = engine.GetSystem<engine::UiSystem>()) ui->SetScreenSize(screen.x, screen.y);
 }
 
-void InputReplayer::Run(engine::Engine& engine, ReplayClock& clock, const std::function<void(bool)>& focus) {
+void InputReplayer::Run(engine::Engine& engine, ReplayClock& clock, const std::function<void(bool)>& focus,
+                        const std::function<void()>& frameDone) {
     const std::int64_t end = endFrame();
     std::size_t next = 0;
     float dt = engine.frameStep;
@@ -61,6 +62,7 @@ void InputReplayer::Run(engine::Engine& engine, ReplayClock& clock, const std::f
             for (const engine::InputEvent& e : f.events) engine::Input::Queue(e);
         }
         engine.Frame(dt);
+        if (frameDone) frameDone();
     }
 }
 

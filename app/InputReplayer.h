@@ -31,8 +31,10 @@ public:
 
     const InputRecording& recording() const { return recording_; }
     std::int64_t endFrame() const { return recording_.EndFrame(); }
-    // Runs every recorded frame; `focus` hears the window's focus changes and `clock` the jumps.
-    void Run(engine::Engine& engine, ReplayClock& clock, const std::function<void(bool)>& focus);
+    // Runs every recorded frame; `focus` hears the window's focus changes and `clock` the jumps; `frameDone`,
+    // when given, is called after each frame.
+    void Run(engine::Engine& engine, ReplayClock& clock, const std::function<void(bool)>& focus,
+             const std::function<void()>& frameDone = {});
 
 private:
     InputRecording recording_;

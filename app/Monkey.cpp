@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/Component.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiSystem.h"
+#include "front_end/gameplay.h"
 
 namespace app {
 
@@ -24,6 +26,8 @@ namespace {
 constexpr std::size_t kEventsKept = 20;
 constexpr std::size_t kLogKept = 30;
 constexpr const char* kPlayScene = "MainScene";
+constexpr double kStuckSeconds = 60.0;  // of play with nothing moving on: a soft lock
+constexpr long kStuckLookEvery = 15;    // frames between two looks for something to press
 
 // Names as players type them, and as they should not: empty, accents, another script, quotes that would
 // break a query built from text, format directives, a very long one.
@@ -64,7 +68,12 @@ float Monkey::Random::Unit() { return static_cast<float>(static_cast<std::uint32
 // ---- the run ----
 
 Monkey::Monkey(engine::Engine& engine, std::uint32_t seed)
-    : engine_(engine), ui_(engine.GetSystem<engine::UiSystem>()), seed_(seed), random_(seed) {}
+    : engine_(engine),
+      ui_(engine.GetSystem<engine::UiSystem>()),
+      seed_(seed),
+      random_(seed),
+      watch_(engine.frameStep),
+      stuckLimit_(std::max(1L, std::lround(kStuckSeconds / (engine.frameStep > 0.0f ? engine.frameStep : 1.0f / 60.0f)))) {}
 
 bool Monkey::Run(long events) {
     engine::SettingsStore& store = engine::SettingsStore::Current();
@@ -72,9 +81,19 @@ bool Monkey::Run(long events) {
     lastSavedQuest_ = store.GetInt("SavedQuest");
     lastCoins_ = store.GetInt("TotalScore");
     caughtBefore_ = engine::Engine::caughtExceptions;
-    for (const engine::LogLine& line : engine::Log::Take()) {
+    lastScene_ = &engine_.activeScene();
+    lastSceneName_ = lastScene_->name();
+    // What the first scene logged as it loaded is the run's too.
+    const std::vector<engine::LogLine> loading = engine::Log::Take();
+    for (const engine::LogLine& line : loading) {
         lastLog_.push_back(fmt::format("{} {}", engine::Log::LevelName(line.level), line.message));
         if (lastLog_.size() > kLogKept) lastLog_.pop_front();
+    }
+    if (const std::vector<std::string> logged =
+            watch_.Frame(loading, [this] { return fmt::format("the start (scene {})", lastSceneName_); });
+        !logged.empty()) {
+        Fail("the log: " + logged.front());
+        return false;
     }
     if (!ui_) {
         Fail("the engine has no UI system to press");
@@ -313,7 +332,8 @@ bool Monkey::Frames(int count) {
 bool Monkey::Check() {
     ++scenes_[engine_.activeScene().name()];
     std::string exception;
-    for (const engine::LogLine& line : engine::Log::Take()) {
+    const std::vector<engine::LogLine> lines = engine::Log::Take();
+    for (const engine::LogLine& line : lines) {
         if (exception.empty() && IsCaughtException(line)) exception = line.message;
         lastLog_.push_back(fmt::format("{} {}", engine::Log::LevelName(line.level), line.message));
         if (lastLog_.size() > kLogKept) lastLog_.pop_front();
@@ -325,6 +345,16 @@ bool Monkey::Check() {
     }
     if (!exception.empty()) {
         Fail("an exception was caught: " + exception);
+        return false;
+    }
+    if (const std::vector<std::string> logged = watch_.Frame(lines,
+                                                             [this] {
+                                                                 return fmt::format("event {} (frame {}, scene {})",
+                                                                                    event_, engine::Time::frameCount,
+                                                                                    engine_.activeScene().name());
+                                                             });
+        !logged.empty()) {
+        Fail("the log: " + logged.front());
         return false;
     }
 
@@ -339,9 +369,18 @@ bool Monkey::Check() {
         Fail(fmt::format("\"SavedQuest\" fell from {} to {} without the reset button", lastSavedQuest_, savedQuest));
         return false;
     }
-    if (coins < lastCoins_ && !purchaseAllowed_ && !resetAllowed_) {
-        Fail(fmt::format("the coins fell from {} to {} without a purchase", lastCoins_, coins));
-        return false;
+    if (coins < lastCoins_ && !resetAllowed_) {
+        if (!purchaseAllowed_) {
+            Fail(fmt::format("the coins fell from {} to {} without a purchase", lastCoins_, coins));
+            return false;
+        }
+        // One press buys once, at the item's price: a double charge or a wrong price is a fault.
+        if (lastCoins_ - coins != gameplay::kItem1Price) {
+            Fail(fmt::format("the coins fell from {} to {} in the shop, by {} where the item costs {}", lastCoins_,
+                             coins, lastCoins_ - coins, gameplay::kItem1Price));
+            return false;
+        }
+        purchaseAllowed_ = false;
     }
     if (coins < 0) {
         Fail(fmt::format("the coins are {}, below zero (were {})", coins, lastCoins_));
@@ -351,10 +390,36 @@ bool Monkey::Check() {
         Fail(fmt::format("the time scale is {}, neither 0 nor 1", engine::Time::timeScale));
         return false;
     }
+    const engine::Scene* scene = &engine_.activeScene();
+    const bool moved = scene != lastScene_ || scene->name() != lastSceneName_ || level != lastLevel_ ||
+                       savedQuest != lastSavedQuest_ || coins != lastCoins_;
+    lastScene_ = scene;
+    if (scene->name() != lastSceneName_) lastSceneName_ = scene->name();
+    if (!CheckStuck(moved)) return false;
     lastLevel_ = level;
     lastSavedQuest_ = savedQuest;
     lastCoins_ = coins;
     return true;
+}
+
+bool Monkey::CheckStuck(bool moved) {
+    if (moved) {
+        stuckFrames_ = 0;
+        return true;
+    }
+    if (stuckFrames_ == 0)
+        stuckSince_ = fmt::format("event {} (frame {})", event_, engine::Time::frameCount);
+    ++stuckFrames_;
+    // Something a tap reaches is a way on; looked for now and then, as the screen changes slowly.
+    if (stuckFrames_ % kStuckLookEvery == 0 && !Targets().empty()) {
+        stuckFrames_ = 0;
+        return true;
+    }
+    if (stuckFrames_ < stuckLimit_) return true;
+    Fail(fmt::format("soft lock: {:.0f} s of play in {} with no scene change, no progress and nothing on screen to "
+                     "press, since {}",
+                     static_cast<double>(stuckFrames_) * engine_.frameStep, lastSceneName_, stuckSince_));
+    return false;
 }
 
 void Monkey::Note(std::string what) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LogWatch.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/input/InputEvent.h"
@@ -14,6 +15,7 @@
 namespace engine {
 class Component;
 class Engine;
+class Scene;
 class UiSystem;
 }  // namespace engine
 
@@ -29,9 +31,13 @@ namespace app {
 //     an advert callback or a button's bound call (their "Exception in ..." and "... threw" log lines);
 //   - the saved "Level" stays in 0..10;
 //   - "SavedQuest" never falls, except by the main menu's reset of all data;
-//   - the coins ("TotalScore") never fall, except by a purchase in the shop or that reset, and never go
-//     below zero;
-//   - the time scale is 0 or 1.
+//   - the coins ("TotalScore") never fall, except by that reset or by exactly the price of the shop's item
+//     once for a press of its buy button, and never go below zero;
+//   - the time scale is 0 or 1;
+//   - nothing is logged as an error and no line is logged every frame for a second, bar the lines every
+//     unattended run expects (app/LogWatch.h);
+//   - no soft lock: within every minute of play the scene changes, the progress above moves or something
+//     on screen can be pressed.
 // The first broken promise ends the run with a report: the seed, the event number, the promise, the last
 // events and the last log lines.
 //
@@ -96,6 +102,8 @@ private:
     // Runs frames, checking after each; false once a promise broke.
     bool Frames(int count);
     bool Check();
+    // False (after Fail) when the run has been stuck for a minute of play.
+    bool CheckStuck(bool moved);
     void Note(std::string what);
     void Allow(const engine::Component* handler);
     void Fail(const std::string& why);
@@ -111,10 +119,18 @@ private:
     std::deque<std::string> lastEvents_, lastLog_;
     std::map<std::string, long> scenes_;
     std::map<std::string, long> presses_;  // by object path
-    // What the current event may do to the progress: a purchase lowers the coins, the reset everything.
+    // What the current event may do to the progress: one purchase lowers the coins by its price, the reset
+    // clears everything.
     bool purchaseAllowed_ = false, resetAllowed_ = false;
     int lastLevel_ = 0, lastSavedQuest_ = 0, lastCoins_ = 0;
     std::uint64_t caughtBefore_ = 0;
+    LogWatch watch_;
+    // The soft-lock watch: the scene of the last frame, and the frames since anything moved on.
+    const engine::Scene* lastScene_ = nullptr;
+    std::string lastSceneName_;
+    long stuckFrames_ = 0;
+    std::string stuckSince_;
+    const long stuckLimit_;  // a minute of play in fixed steps
 };
 
 }  // namespace app

@@ -23,6 +23,7 @@
 #include "app/CommandLine.h"
 #include "app/FocusPause.h"
 #include "app/InputReplayer.h"
+#include "app/LogWatch.h"
 #include "app/Monkey.h"
 #include "app/RunRecording.h"
 #include "engine/Console.h"
@@ -433,17 +434,31 @@ int RunReplay(const app::CommandLine& options, const std::string& program) {
     std::unique_ptr<app::RunRecording> run =
         app::RunRecording::Follow(replayer.recording().clockStart, replayer.recording().drawSeed, true);
     engine::Log::SetEcho(false);
+    std::vector<std::string> problems;
     {
         const RunPictureFolder pictures(options);  // the recording's settings live in memory
         Game game(options, [&](engine::Engine& e) { replayer.Prepare(e); }, replayer.MakeStore());
         run->Attach(game.engine());
         app::FocusPause focus(game.engine());
-        replayer.Run(game.engine(), run->clock(), [&focus](bool focused) { focus.Changed(focused); });
-        for (const engine::LogLine& line : engine::Log::Take())
-            if (line.level == engine::LogLevel::Error) std::fprintf(stderr, "ERROR %s\n", line.message.c_str());
+        // Error-free play, as in the run that was recorded: what the first scene logged as it loaded counts
+        // with the first frame.
+        app::LogWatch watch(game.engine().frameStep);
+        double seconds = 0.0;
+        engine::Engine& engine = game.engine();
+        replayer.Run(
+            engine, run->clock(), [&focus](bool focused) { focus.Changed(focused); },
+            [&] {
+                seconds += engine::Time::unscaledDeltaTime;
+                watch.Frame(engine::Log::Take(), [&] {
+                    return fmt::format("frame {} ({:.2f} s into the replay, scene {})", engine::Time::frameCount,
+                                       seconds, engine.activeScene().name());
+                });
+            });
         run->Finish();
+        problems = watch.problems();
     }
-    return 0;
+    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    return problems.empty() ? 0 : 1;
 }
 
 }  // namespace

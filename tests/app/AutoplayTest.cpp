@@ -264,15 +264,25 @@ struct AutoplaySteering : ::testing::Test {
     }
 
     // Steers until within reach of the goal; the seconds it took, or a negative number when it never got there.
+    // `walked` adds up the ground distance the player covered on the way; `inWall` counts the frames she
+    // stood inside the wall's footprint.
     double WalkTo(const glm::vec3& goal, double limit) {
         app::AutoplayHands hands(world.engine());
         app::AutoplayContext context(world.engine(), hands);
+        walked = 0.0;
+        inWall = 0;
         for (double t = 0.0; t < limit; t += world.engine().frameStep) {
             if (context.SteerTo(goal) < 0.5f) return t;
+            const glm::vec3 before = player->transform().position();
             world.Step();
+            const glm::vec3 after = player->transform().position();
+            walked += app::GroundDistance(before, after);
+            if (std::abs(after.x) < 0.5f && std::abs(after.z) < 8.0f) ++inWall;
         }
         return -1.0;
     }
+    double walked = 0.0;
+    int inWall = 0;
 };
 
 TEST_F(AutoplaySteering, TheStickTurnsTowardsGoalsOnEitherSideAndBehind) {
@@ -299,8 +309,11 @@ TEST_F(AutoplaySteering, APathRoundTheWallGetsToTheOtherSide) {
     const glm::vec3 goal{6, 0, 0};
     const double took = WalkTo(goal, 40.0);
     ASSERT_GE(took, 0.0) << "ended at " << player->transform().position().x << ", " << player->transform().position().z;
-    // Straight through the wall is 12 m; round its end (z = ±8) it is at least twice that.
-    EXPECT_GT(took * 3.0, 20.0);
+    // Straight through the wall is 12 m; round either end (z = ±8) it is two legs of at least
+    // sqrt(6² + 8²) = 10 m, less the half metre short of the goal where she counts as there: she walked
+    // round, never through.
+    EXPECT_EQ(inWall, 0);
+    EXPECT_GE(walked, 19.5);
 }
 
 TEST(AutoplayPursuit, AimsAlongThePathFromTheNearestSegment) {

@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/Monkey.h"
 #include "engine/BoundCall.h"
+#include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
@@ -19,7 +20,35 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiRect.h"
+#include "engine/TypeRegistry.h"
+#include "front_end/gameplay.h"
 #include "support/TestWorld.h"
+
+namespace monkeytest {
+
+// What the shop's buy button and the menu's reset are bound to, doing nothing themselves: a test's
+// listener on the button plays the fault.
+class Till : public engine::Behaviour {
+public:
+    void BUYCAR() {}
+    void ResetData() {}
+    static void describe(engine::Fields& f) {
+        f.op("BUYCAR", &Till::BUYCAR);
+        f.op("ResetData", &Till::ResetData);
+    }
+};
+
+// Logs its line in every frame once switched on.
+class Chatter : public engine::Behaviour {
+public:
+    engine::LogLevel level = engine::LogLevel::Warning;
+    std::string line;
+    void Update() override {
+        if (!line.empty()) engine::Log::Write(level, line);
+    }
+};
+
+}  // namespace monkeytest
 
 namespace {
 
@@ -102,6 +131,11 @@ struct Bomb : engine::Behaviour {
 // One big button in the middle of the screen; a bound call may name the operation the scenes bind it
 // to (the shop's "BUYCAR", the menu's "ResetData").
 Button& BigButton(TestWorld& world, const std::string& operation = "") {
+    static const bool registered = [] {
+        TestWorld::AddTypes([](engine::TypeRegistry& r) { r.Register<monkeytest::Till>(); });
+        return true;
+    }();
+    (void)registered;
     GameObject& canvas = world.Create("Canvas");
     canvas.AddComponent<engine::Canvas>();
     GameObject& o = world.Create("Big", &canvas);
@@ -109,10 +143,12 @@ Button& BigButton(TestWorld& world, const std::string& operation = "") {
     o.AddComponent<engine::Image>();
     Button& button = o.AddComponent<Button>();
     if (!operation.empty()) {
+        o.AddComponent<monkeytest::Till>();
         engine::BoundCall call;
-        call.target = "/Nowhere";
-        call.component = "Nothing";
+        call.target = "/Canvas/Big";
+        call.component = "Till";
         call.operation = operation;
+        EXPECT_EQ(call.Resolve(TestWorld::Registry()), "");
         button.onClick.calls.push_back(call);
     }
     return button;
@@ -145,10 +181,24 @@ struct Fault {
     std::function<void()> fault;
     const char* operation;  // bound on the button too ("" = none)
     const char* report;     // what the report must say; "" = no promise is broken
+    int coins = 100;        // at the start
+    const char* line = "";  // the logged line the report must name too
 };
 
 TEST(Monkey, EachBrokenPromiseStopsTheRunWithTheSeedTheEventAndTheLastEvents) {
     auto store = [] { return &SettingsStore::Current(); };
+    constexpr int kPrice = gameplay::kItem1Price;
+    auto charge = [&](int amount) {
+        if (const int coins = store()->GetInt("TotalScore"); coins >= amount) store()->SetInt("TotalScore", coins - amount);
+    };
+    // Switches a chatter on: its line in every frame from now on.
+    auto chatter = [](engine::LogLevel level, std::string line) {
+        return [level, line] {
+            auto& c = GameObject::Create("Chatter").AddComponent<monkeytest::Chatter>();
+            c.level = level;
+            c.line = line;
+        };
+    };
     const std::vector<Fault> faults = {
         {"a listener throws", [] { throw std::runtime_error("index 7 out of range"); }, "",
          "an exception was caught: Exception in a listener of a button's onClick: index 7 out of range"},
@@ -156,23 +206,30 @@ TEST(Monkey, EachBrokenPromiseStopsTheRunWithTheSeedTheEventAndTheLastEvents) {
          "the engine's callback wrapper caught an exception: Exception in Update of"},
         {"coins fall", [&] { store()->SetInt("TotalScore", store()->GetInt("TotalScore") - 1); }, "",
          "the coins fell from 100 to 99 without a purchase"},
-        {"coins fall in the shop",
-         [&] {
-             if (const int coins = store()->GetInt("TotalScore"); coins >= 40) store()->SetInt("TotalScore", coins - 40);
-         },
-         "BUYCAR", ""},
-        {"a purchase overdraws", [&] { store()->SetInt("TotalScore", -1100); }, "BUYCAR", "below zero"},
+        {"the shop charges the price, press by press", [&] { charge(kPrice); }, "BUYCAR", "", 3000},
+        {"the shop charges twice", [&] { charge(2 * kPrice); }, "BUYCAR",
+         "the coins fell from 5000 to 2600 in the shop, by 2400 where the item costs 1200", 5000},
+        {"the shop takes a wrong sum", [&] { charge(40); }, "BUYCAR",
+         "the coins fell from 5000 to 4960 in the shop, by 40 where the item costs 1200", 5000},
+        {"two charges in one press", [&] { charge(kPrice); charge(kPrice); }, "BUYCAR",
+         "the coins fell from 5000 to 2600 in the shop, by 2400", 5000},
+        {"a purchase overdraws", [&] { store()->SetInt("TotalScore", 100 - kPrice); }, "BUYCAR", "below zero"},
         {"progress falls", [&] { store()->SetInt("SavedQuest", 2); }, "", "\"SavedQuest\" fell from 3 to 2"},
         {"the reset clears all", [&] { store()->DeleteAll(); }, "ResetData", ""},
         {"level out of range", [&] { store()->SetInt("Level", 11); }, "", "\"Level\" is 11, outside 0..10"},
         {"half speed", [] { engine::Time::timeScale = 0.5f; }, "", "the time scale is 0.5"},
+        {"an error is logged", [] { engine::Log::Error("the till is jammed"); }, "",
+         "the log: ERROR first logged at event ", 100, ": the till is jammed"},
+        {"a warning in every frame", chatter(engine::LogLevel::Warning, "the drawer is open"), "",
+         "the log: WARN logged every frame for 60 frames, first at event ", 100, ": the drawer is open"},
+        {"an expected line in every frame", chatter(engine::LogLevel::Debug, "score=100"), "", ""},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         TestWorld world;
         BigButton(world, f.operation).onClick.AddListener(f.fault);
         world.Create("Bomb").AddComponent<Bomb>();
-        store()->SetInt("TotalScore", 100);
+        store()->SetInt("TotalScore", f.coins);
         store()->SetInt("SavedQuest", 3);
         world.Step();
 
@@ -185,11 +242,66 @@ TEST(Monkey, EachBrokenPromiseStopsTheRunWithTheSeedTheEventAndTheLastEvents) {
         ASSERT_FALSE(ok);
         const std::string& r = monkey.report();
         EXPECT_NE(r.find(f.report), std::string::npos) << r;
+        EXPECT_NE(r.find(f.line), std::string::npos) << r;
         EXPECT_NE(r.find("with seed 11 at event " + std::to_string(monkey.eventsRun()) + " "), std::string::npos)
             << r;
         EXPECT_NE(r.find("last events:\n  event "), std::string::npos) << r;
         EXPECT_NE(r.find(" /Canvas/Big"), std::string::npos) << r;  // pressed (or dragged and let go) there
         EXPECT_LT(monkey.eventsRun(), 200);
+    }
+}
+
+// Counts the frames it ran and, when `every` is set, adds a coin each `every` frames: the progress moving on.
+class Earner : public engine::Behaviour {
+public:
+    int every = 0;
+    int frames = 0;
+    void Update() override {
+        if (every > 0 && ++frames % every == 0)
+            SettingsStore::Current().SetInt("TotalScore", SettingsStore::Current().GetInt("TotalScore") + 1);
+    }
+};
+
+// The only button hides itself when pressed and nothing is left to tap: a minute of play later that is a soft
+// lock, reported with the command that plays the run again; a screen where the progress still moves on, or
+// where the button stays, is not one.
+TEST(Monkey, AMinuteWithNoSceneChangeNoProgressAndNothingToPressIsASoftLock) {
+    struct Case {
+        const char* name;
+        bool hides;
+        int earnEvery;  // frames; 0: never
+        bool stuck;
+    };
+    const Case cases[] = {
+        {"the button hides itself", true, 0, true},
+        {"the button hides itself, but coins come in every 50 s", true, 50 * 60, false},
+        {"the button stays", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld world;
+        Button& button = BigButton(world);
+        if (c.hides) button.onClick.AddListener([&button] { button.gameObject().SetActive(false); });
+        world.Create("Earner").AddComponent<Earner>().every = c.earnEvery;
+        world.Step();
+        app::Monkey monkey(world.engine(), 11);
+        const bool ok = monkey.Run(600);
+        const std::string& r = monkey.report();
+        if (!c.stuck) {
+            EXPECT_TRUE(ok) << r;
+            EXPECT_GT(monkey.framesRun(), 3 * 3600);  // long enough for a minute's lock several times over
+            continue;
+        }
+        ASSERT_FALSE(ok);
+        EXPECT_NE(r.find("soft lock: 60 s of play in " + world.scene().name() +
+                         " with no scene change, no progress and nothing on screen to press, since event "),
+                  std::string::npos)
+            << r;
+        EXPECT_NE(r.find("rerun: schoolday --headless --monkey 11 --events " + std::to_string(monkey.eventsRun()) +
+                         "\n"),
+                  std::string::npos)
+            << r;
+        EXPECT_LT(monkey.eventsRun(), 600);
     }
 }
 

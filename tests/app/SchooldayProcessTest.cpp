@@ -406,16 +406,24 @@ TEST_F(SchooldayProcess, TheWindowOpensAtTheAskedSizeAndClosesCleanly) {
     const pid_t pid = Start({"--size", "640x360", "--data-dir", data.string()}, {}, kNoSuchDisplay,
                             {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     ASSERT_GT(pid, 0);
-    bool open = false;
-    for (int tries = 0; tries < 600 && !open; ++tries) {  // up to a minute on a slow machine
-        open = ReadFile(root / "stderr").find("Window open at") != std::string::npos;
-        if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The loop has run frames once the main menu's Update, which logs the coins in every frame, has written
+    // its line a few times after the window opened; only then is it asked to close.
+    bool open = false, framesRan = false;
+    for (int tries = 0; tries < 600 && !framesRan; ++tries) {  // up to a minute on a slow machine
+        const std::string err = ReadFile(root / "stderr");
+        const std::size_t at = err.find("Window open at");
+        open = at != std::string::npos;
+        int frames = 0;
+        for (std::size_t line = open ? err.find("LOG score=", at) : std::string::npos; line != std::string::npos;
+             line = err.find("LOG score=", line + 1))
+            ++frames;
+        framesRan = frames >= 3;
+        if (!framesRan) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // Let a few frames pass in the loop before asking it to close.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGTERM);
     const Outcome run = Wait(pid);
     ASSERT_TRUE(open) << run.err;
+    ASSERT_TRUE(framesRan) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("Window open at 640x360"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

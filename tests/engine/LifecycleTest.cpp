@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +177,21 @@ struct StepCounter : EngineSystem {
     void FixedStep(float) override { ++steps; }
 };
 struct OtherSystem : EngineSystem {};
+
+// Spends at least a millisecond of the clock in each of its script callbacks, and counts them.
+struct Busy : Behaviour {
+    int calls = 0;
+    void Spend() {
+        ++calls;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    void Start() override { Spend(); }
+    void FixedUpdate() override { Spend(); }
+    void Update() override { Spend(); }
+    void LateUpdate() override { Spend(); }
+};
 }  // namespace
 
 // Systems are looked up by type very often and the answers are kept: one added after a look-up that
@@ -191,8 +207,11 @@ TEST(EngineSystems, LookUpFindsSystemsAddedAfterAMissAndTimesTheirHooks) {
     EXPECT_EQ(engine.GetSystem<StepCounter>(), &counter);
     EXPECT_EQ(engine.GetSystem<EngineSystem>(), static_cast<EngineSystem*>(&counter));  // the first one of a base type
 
+    Busy& busy = engine.activeScene().CreateObject("Busy").AddComponent<Busy>();
     engine.RunFrames(10);
     EXPECT_GT(counter.steps, 0);
     EXPECT_GT(counter.busySeconds, 0.0);
-    EXPECT_GE(engine.timings().scripts, 0.0);
+    // Every script callback is inside the scripts' time: at least the millisecond each one spent.
+    EXPECT_GE(busy.calls, 1 + counter.steps + 2 * 10);
+    EXPECT_GE(engine.timings().scripts, busy.calls * 1e-3);
 }

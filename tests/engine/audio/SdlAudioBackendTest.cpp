@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,28 @@ using namespace engine;
 
 namespace {
 
+// Sets an environment variable for one test and puts back what was there (or nothing) at its end, so that
+// the tests after it open the device the caller asked for.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // `count` samples all of `value`, at `rate`.
 AudioClipPtr Constant(std::int16_t value, std::size_t count, int rate = AudioClip::kSampleRate) {
     return std::make_shared<const AudioClip>("constant", std::vector<std::int16_t>(count, value), rate);
@@ -44,8 +67,8 @@ AudioVoice Voice(int id, AudioClipPtr clip, float volume, bool loop = false) {
 
 // A backend on the dummy device with its callback stopped, so the test alone calls Mix.
 struct SdlAudioBackendTest : ::testing::Test {
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
     void SetUp() override {
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string whyNot;
         backend = SdlAudioBackend::Open(whyNot);
         ASSERT_NE(backend, nullptr) << whyNot;
@@ -168,9 +191,8 @@ TEST_F(SdlAudioBackendTest, TheAudioSystemsVoicesAndMasterVolumeReachTheDevice) 
 TEST(SdlAudioDevice, TheCallbackWritesTheMixToTheDevice) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("schoolday-audio-" + std::to_string(::getpid()) + ".raw");
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    ::setenv("SDL_DISKAUDIODELAY", "1", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "disk"), output("SDL_DISKAUDIOFILE", file.string()),
+        delay("SDL_DISKAUDIODELAY", "1");
     std::string whyNot;
     std::unique_ptr<SdlAudioBackend> backend = SdlAudioBackend::Open(whyNot);
     ASSERT_NE(backend, nullptr) << whyNot;
@@ -191,15 +213,13 @@ TEST(SdlAudioDevice, TheCallbackWritesTheMixToTheDevice) {
         if (samples.size() >= first + 256) break;
     }
     backend.reset();
-    ::unsetenv("SDL_DISKAUDIOFILE");
-    ::unsetenv("SDL_DISKAUDIODELAY");
     std::filesystem::remove(file);
     ASSERT_GE(samples.size(), first + 256);
     for (std::size_t i = first; i < first + 256; ++i) ASSERT_FLOAT_EQ(samples[i], 0.5f) << i;
 }
 
 TEST(SdlAudioDevice, WithoutADeviceTheGameGoesOnSilentlyAndSaysSoOnce) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     Log::Clear();
     std::unique_ptr<AudioBackend> first = SdlAudioBackend::OpenOrSilent();
     std::unique_ptr<AudioBackend> second = SdlAudioBackend::OpenOrSilent();
@@ -209,7 +229,6 @@ TEST(SdlAudioDevice, WithoutADeviceTheGameGoesOnSilentlyAndSaysSoOnce) {
     for (const LogLine& line : Log::Peek())
         if (line.level == LogLevel::Warning && line.message.find("No sound") != std::string::npos) ++warnings;
     EXPECT_EQ(warnings, 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace
