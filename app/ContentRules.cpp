@@ -12,12 +12,19 @@
 #include "characters/PlayerSwitching.h"
 #include "characters/UseIK.h"
 #include "doors/DoorManager.h"
+#include "doors/DoorOpenInside.h"
+#include "doors/DoorOpenInsideSimple.h"
+#include "doors/DoorOpenOutside.h"
+#include "doors/InnerDoorOpenInside.h"
+#include "doors/InnerDoorOpenOutside.h"
 #include "effects/Pointer.h"
 #include "engine/ContentCheck.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
+#include "engine/kits/MiniMapMarker.h"
+#include "engine/ui/Text.h"
 #include "game_flow/LevelManager.h"
 #include "level_scripting/TransistionIntoState.h"
 #include "level_scripting/TriggerLevelEnd.h"
@@ -189,12 +196,8 @@ void LevelGroups(RuleContext& context, const ContentRule& rule) {
         for (int level = 1; level <= kLevels; ++level) {
             if (!manager.getLevelGroup(level))
                 context.Report(rule, object, fmt::format("m_l{}Specifics", level), "is not set");
-            const engine::Ref<GameObject> spawn = manager.getSpawnGroup(level);
-            if (!spawn)
+            if (!manager.getSpawnGroup(level))
                 context.Report(rule, object, fmt::format("m_l{}PlayerPosition", level), "is not set");
-            else if (spawn->transform().childCount() == 0)
-                context.Report(rule, object, fmt::format("m_l{}PlayerPosition", level),
-                               fmt::format("{} has no child 0, the player's start point", spawn->Path()));
         }
     });
 }
@@ -493,6 +496,159 @@ void BoardingTag(RuleContext& context, const ContentRule& rule) {
     });
 }
 
+// What a level's set-up and story steps address by index: children of its level group and of its spawn group.
+struct LevelIndex {
+    int level;
+    bool spawn;  // a spawn group child, else a level group child
+    int child;
+    const char* user;
+};
+constexpr LevelIndex kLevelIndexes[] = {
+    {1, true, 0, "the player's start"}, {2, true, 0, "the player's start"}, {3, true, 0, "the player's start"},
+    {4, true, 0, "the player's start"}, {5, true, 0, "the player's start"}, {6, true, 0, "the player's start"},
+    {7, true, 0, "the player's start"}, {8, true, 0, "the player's start"}, {9, true, 0, "the player's start"},
+    {10, true, 0, "the player's start"},
+    {1, true, 3, "the set-up places Tina"},          {1, false, 2, "the bag's zone, the first goal"},
+    {1, false, 3, "the parking step switches it on"}, {1, false, 5, "the parking step aims the bike arrow at it"},
+    {1, false, 7, "the parking step switches it off"}, {1, false, 10, "the cut-scene end switches it off"},
+    {2, true, 1, "the set-up places Tina"},          {2, false, 1, "the knock at the classroom door, the first goal"},
+    {2, false, 19, "Tina walks to her seat"},         {3, true, 3, "the set-up places Miss Rose"},
+    {3, false, 6, "Thomas is put to bed there"},      {3, false, 7, "the car step switches it off"},
+    {3, false, 8, "the car step switches it on"},     {4, true, 2, "the set-up places Timmy"},
+    {4, false, 1, "the friends' table, the first goal; its child 0 is the seat"},
+    {5, true, 1, "the set-up places Tina"},          {5, false, 1, "the fight, the first goal"},
+    {6, true, 3, "the set-up places the bike"},      {7, true, 2, "the set-up places the bike"},
+    {7, false, 3, "the bike, the first goal"},        {8, true, 2, "the set-up places Thomas"},
+    {8, false, 1, "Thomas's zone, the first goal"},  {9, true, 2, "the set-up places Thomas"},
+    {9, false, 1, "Mom's zone, the first goal"},     {10, true, 3, "the set-up places Tina"},
+    {10, false, 2, "the first goal"},                 {10, false, 5, "Mom's thanks aim the arrow at it"},
+};
+
+void LevelIndexes(RuleContext& context, const ContentRule& rule) {
+    ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
+        for (const LevelIndex& use : kLevelIndexes) {
+            const engine::Ref<GameObject> group = use.spawn ? manager.getSpawnGroup(use.level) : manager.getLevelGroup(use.level);
+            if (!group) continue;  // reported as unset
+            const std::string field = "m_l" + std::to_string(use.level) + (use.spawn ? "PlayerPosition" : "Specifics");
+            if (group->transform().childCount() <= use.child)
+                context.Report(rule, object, field,
+                               fmt::format("{} has no child {} ({}; level {})", group->Path(), use.child, use.user, use.level));
+            else if (!use.spawn && use.level == 4 && use.child == 1 &&
+                     group->transform().GetChild(1).childCount() == 0)
+                context.Report(rule, object, field,
+                               fmt::format("{} has no child 0 (the seat the second step reveals; level 4)",
+                                           group->transform().GetChild(1).gameObject().Path()));
+        }
+    });
+}
+
+// Hand copy 0, shown by a set-up or a story step.
+void FirstHandCopies(RuleContext& context, const ContentRule& rule) {
+    ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
+        const auto& story = manager.lbehaviours;
+        auto check = [&](const GameObject& who, std::string_view field, const char* levels) {
+            const std::vector<engine::Ref<GameObject>>* items = nullptr;
+            if (auto npc = who.GetComponent<Hearth::AI::AIController>())
+                items = &npc->m_InHandItems;
+            else if (auto pc = who.GetComponent<PlayerController>())
+                items = &pc->m_InHandItems;
+            if (!items)
+                context.Report(rule, object, field, fmt::format("{} has no job controller with hand copies ({})", who.Path(), levels));
+            else if (items->empty() || !items->front())
+                context.Report(rule, object, field, fmt::format("{} has no hand copy 0 to show ({})", who.Path(), levels));
+        };
+        for (const GameObject* player : context.Players()) check(*player, "m_Player", "levels 2 and 6 show it");
+        if (story.m_Friend) check(*story.m_Friend, "lbehaviours.m_Friend", "levels 1, 2, 6 and 10 show it");
+        if (story.m_Son) check(*story.m_Son, "lbehaviours.m_Son", "level 5's story shows it");
+    });
+}
+
+bool Marked(const GameObject& o) { return static_cast<bool>(o.GetComponent<engine::MiniMapMarker>()); }
+
+void NeedMarker(RuleContext& context, const ContentRule& rule, const GameObject& reporter, const GameObject& shown,
+                const char* why) {
+    if (!Marked(shown))
+        context.Report(rule, reporter, fmt::format("{} has no MiniMapMarker, and {}{}", shown.Path(), why, context.LevelNote(reporter)));
+}
+
+void ChainMarkers(RuleContext& context, const ContentRule& rule) {
+    ForEach<PickItem>(context.scene(), [&](GameObject& object, PickItem& zone) {
+        if (!zone.nextState) return;
+        NeedMarker(context, rule, object, *zone.nextState, "the chain shows the next object on the minimap");
+        NeedMarker(context, rule, object, object, "the chain hides the zone it leaves from the minimap");
+    });
+}
+
+void TriggerMarkers(RuleContext& context, const ContentRule& rule) {
+    ForEach<Triggers::TransistionIntoState>(context.scene(), [&](GameObject& object, Triggers::TransistionIntoState& t) {
+        if (!t.m_NextState) return;
+        NeedMarker(context, rule, object, *t.m_NextState, "the trigger shows its next object on the minimap");
+        NeedMarker(context, rule, object, object, "the trigger hides itself from the minimap");
+    });
+}
+
+void CastMarkers(RuleContext& context, const ContentRule& rule) {
+    auto marked = Marked;
+    ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
+        const auto& story = manager.lbehaviours;
+        const std::pair<const engine::Ref<GameObject>*, const char*> shown[] = {
+            {&story.m_Friend, "lbehaviours.m_Friend"}, {&story.m_MissRose, "lbehaviours.m_MissRose"},
+            {&story.m_MrPetter, "lbehaviours.m_MrPetter"}, {&story.m_Bike, "lbehaviours.m_Bike"}};
+        for (const auto& [who, field] : shown)
+            if (*who && !marked(**who))
+                context.Report(rule, object, field,
+                               fmt::format("{} has no MiniMapMarker, and levels 3 and 6 mark the cast on the minimap", (*who)->Path()));
+    });
+}
+
+// An inside door trigger steps to the sibling named "Outside"; an outside one to its parent's first child.
+template <class Trigger>
+void DoorOpposite(RuleContext& context, const ContentRule& rule, bool inside) {
+    ForEach<Trigger>(context.scene(), [&](GameObject& object, Trigger&) {
+        const GameObject* parent = object.ParentObject();
+        if (inside) {
+            if (!parent || !parent->transform().Find("Outside"))
+                context.Report(rule, object, "has no sibling named \"Outside\" to switch on" + context.LevelNote(object));
+        } else if (!parent || parent->transform().childCount() == 0 || &parent->transform().GetChild(0).gameObject() == &object) {
+            context.Report(rule, object, "its parent's child 0 must be the inside trigger, not itself" + context.LevelNote(object));
+        }
+    });
+}
+template <class Trigger>
+void InsideDoorOpposite(RuleContext& context, const ContentRule& rule) { DoorOpposite<Trigger>(context, rule, true); }
+template <class Trigger>
+void OutsideDoorOpposite(RuleContext& context, const ContentRule& rule) { DoorOpposite<Trigger>(context, rule, false); }
+
+// The conversations the levels open by index: 0 (level 5), 1 (level 7), 2 (level 8), 3 (level 9).
+void Dialogs(RuleContext& context, const ContentRule& rule) {
+    constexpr int kLevelOf[] = {5, 7, 8, 9};
+    ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
+        const auto& dialogs = manager.lbehaviours.dialogs;
+        for (std::size_t i = 0; i < std::size(kLevelOf); ++i) {
+            const std::string field = fmt::format("lbehaviours.dialogs.{}", i);
+            if (i >= dialogs.size())
+                context.Report(rule, object, "lbehaviours.dialogs",
+                               fmt::format("has no conversation {}, which level {} opens", i, kLevelOf[i]));
+            else if (dialogs[i].dialogs.empty())
+                context.Report(rule, object, field + ".dialogs",
+                               fmt::format("has no lines, and level {} opens it", kLevelOf[i]));
+            else if (dialogs[i].dialogs.size() % 2 != 0)
+                context.Report(rule, object, field + ".dialogs",
+                               fmt::format("has {} lines: the two persons speak in pairs (level {})", dialogs[i].dialogs.size(),
+                                           kLevelOf[i]));
+        }
+    });
+}
+
+void TalkPanelLine(RuleContext& context, const ContentRule& rule) {
+    ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
+        const engine::Ref<GameObject>& panel = manager.lbehaviours.m_TalkPanel;
+        if (!panel) return;
+        if (panel->transform().childCount() == 0 || !panel->transform().GetChild(0).gameObject().GetComponent<engine::Text>())
+            context.Report(rule, object, fmt::format("{} has no child 0 with a Text for the line", panel->Path()));
+    });
+}
+
 void SelfieNames(RuleContext& context, const ContentRule& rule) {
     ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
         const auto& story = manager.lbehaviours;
@@ -616,6 +772,31 @@ const std::vector<ContentRule>& ContentRules() {
          PassengerVehicleTag},
         {"tag", "TakeLeaveVehicle", "Tags", "entry 0 is the tag of who may board: the playable characters",
          BoardingTag},
+        {"child-index", "Managers::LevelManager", "m_lNSpecifics, m_lNPlayerPosition",
+         "the set-ups and story steps address the children of a level's groups by index", LevelIndexes},
+        {"child-index", "Managers::LevelManager", "lbehaviours.m_TalkPanel",
+         "hints and dialog lines are written to the Text of the panel's child 0", TalkPanelLine},
+        {"child-name", "DoorOpenInside", "\"Outside\"", "an inside door trigger switches its sibling \"Outside\" on",
+         InsideDoorOpposite<DoorOpenInside>},
+        {"child-name", "DoorOpenInsideSimple", "\"Outside\"", "an inside door trigger switches its sibling \"Outside\" on",
+         InsideDoorOpposite<DoorOpenInsideSimple>},
+        {"child-name", "InnerDoorOpenInside", "\"Outside\"", "an inside door trigger switches its sibling \"Outside\" on",
+         InsideDoorOpposite<InnerDoorOpenInside>},
+        {"child-index", "DoorOpenOutside", "child 0 of the parent", "an outside door trigger switches the inside one on",
+         OutsideDoorOpposite<DoorOpenOutside>},
+        {"child-index", "InnerDoorOpenOutside", "child 0 of the parent", "an outside door trigger switches the inside one on",
+         OutsideDoorOpposite<InnerDoorOpenOutside>},
+        {"hand-copy", "Managers::LevelManager", "m_InHandItems.0",
+         "set-ups and story steps show hand copy 0 of the player, Tina and Thomas", FirstHandCopies},
+        {"map-marker", "PickItem", "nextState",
+         "a job chain shows its next object on the minimap and hides the zone it leaves, by their MiniMapMarker",
+         ChainMarkers},
+        {"map-marker", "Triggers::TransistionIntoState", "m_NextState",
+         "a story trigger shows its next object on the minimap and hides itself, by their MiniMapMarker", TriggerMarkers},
+        {"map-marker", "Managers::LevelManager", "lbehaviours.m_Friend, m_MissRose, m_MrPetter, m_Bike",
+         "levels 3 and 6 mark their cast on the minimap by its MiniMapMarker", CastMarkers},
+        {"non-empty", "Managers::LevelManager", "lbehaviours.dialogs",
+         "levels 5, 7, 8 and 9 open conversations 0 to 3, whose lines the two persons speak in pairs", Dialogs},
         {"cast-name", "Managers::LevelManager", "lbehaviours.m_Friend, m_MissRose, m_MrPetter",
          "level 3 crosses selfies off its list by the names \"Tina\", \"Rose\" and \"Petter\"", SelfieNames},
     };

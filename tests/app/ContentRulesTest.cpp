@@ -43,7 +43,7 @@ json SoundScene() {
     auto zone = [](const std::string& name, json fields, json children) {
         fields["pickup"] = "/Hud/PickUp";
         if (!fields.contains("Tags")) fields["Tags"] = json::array({"Player"});
-        return Obj(name, json::array({Comp("PickItem", fields)}), std::move(children));
+        return Obj(name, json::array({Comp("PickItem", fields), Comp("MiniMapMarker")}), std::move(children));
     };
     json& l1 = levels["children"][0];
     l1["children"] = json::array({
@@ -57,7 +57,8 @@ json SoundScene() {
         "IKZone", {{"jobtype", "IK_PICKUP_ITEM"}, {"item", "/Levels/L2/IKZone/Tab"}, {"pair", 0}},
         json::array({Obj("Anchor"), Obj("Tab")}))});
     levels["children"][3]["children"] = json::array({
-        zone("FoodZone", {{"item", "/Levels/L4/FoodZone/Bag"}}, json::array({Obj("Anchor"), Obj("Bag")})),
+        zone("FoodZone", {{"item", "/Levels/L4/FoodZone/Bag"}, {"nextState", "/Levels/L4/Table"}},
+             json::array({Obj("Anchor"), Obj("Bag")})),
         zone("Table", {{"jobtype", "PLACE_ITEM"}}, json::array({Obj("Anchor")})),
     });
     levels["children"][4]["children"] = json::array({
@@ -68,6 +69,12 @@ json SoundScene() {
     levels["children"][5]["children"] = json::array({zone(
         "BottleZone", {{"jobtype", "PLACE_ITEM"}, {"item", "/Levels/L6/BottleZone/bottle"}},
         json::array({Obj("Anchor"), Obj("bottle")}))});
+
+    // The set-ups and story steps address group children up to 19 and spawn children up to 3.
+    for (json& group : levels["children"])
+        while (group["children"].size() < 20) group["children"].push_back(Obj("Spare" + std::to_string(group["children"].size())));
+    for (json& group : spawns["children"])
+        while (group["children"].size() < 4) group["children"].push_back(Obj("Spot" + std::to_string(group["children"].size())));
 
     json manager = {{"m_GameManager", "/GameManager"}, {"m_Joystick", "/Hud/Stick"}, {"m_PlayerCamera", "/Cam"}};
     for (int level = 1; level <= 10; ++level) {
@@ -80,7 +87,9 @@ json SoundScene() {
         {"m_Principal", "/Cast/Principal"}, {"m_Mother", "/Cast/Mother"}, {"m_Baby", "/Baby"},
         {"m_Son", "/Cast/Thomas"}, {"m_TalkPanel", "/Hud/Talk"}, {"m_TalkButton", "/Hud/TalkButton"},
         {"m_TrollyPlacer", "/Levels/L1/Placer"},
-        {"next", json::array({{{"level", 1}, {"things", {"/Levels/L1/NextA", "/Levels/L1/NextB"}}}})}};
+        {"next", json::array({{{"level", 1}, {"things", {"/Levels/L1/NextA", "/Levels/L1/NextB"}}}})},
+        {"dialogs", json::array({{{"dialogs", {"Hello", "Hi"}}}, {{"dialogs", {"Mom?", "Yes", "Home", "Ok"}}},
+                                 {{"dialogs", {"Tab?", "No"}}}, {{"dialogs", {"Dinner", "Coming"}}}})}};
 
     json player = Obj("Player",
                       json::array({Comp("PlayerController", {{"m_PickUpButton", "/Hud/PickUp"},
@@ -99,8 +108,15 @@ json SoundScene() {
         o["tag"] = "AI";
         return o;
     };
+    // Tina and Thomas show their hand copy 0; Tina, Rose and Petter are marked on the minimap.
+    auto holder = [&](const std::string& name, const std::string& parent) {
+        return npc(name,
+                   json::array({Comp("Hearth::AI::AIController", {{"m_InHandItems", {parent + name + "/Hand/Bag"}}}),
+                                Comp("MiniMapMarker")}),
+                   json::array({Obj("Hand", json::array(), json::array({Obj("Bag")}))}));
+    };
     json bike = Obj("Bike",
-                    json::array({Comp("TakeLeaveVehicle", {{"vehicleType", "BIKE"}, {"EnterCarButton", "/Hud/On"},
+                    json::array({Comp("MiniMapMarker"), Comp("TakeLeaveVehicle", {{"vehicleType", "BIKE"}, {"EnterCarButton", "/Hud/On"},
                                                            {"ExitCarButton", "/Hud/Off"}, {"m_Enterance", "/Bike/Seat"},
                                                            {"m_BikeCanvas", "/Hud/BikeCanvas"}, {"Tags", {"Player"}}})}),
                     json::array({Obj("Arrow", json::array({Comp("Pointer")})), Obj("Seat")}));
@@ -115,7 +131,9 @@ json SoundScene() {
                                                                  {"CameraButton", {"/Hud/CamButton"}}})})),
         Obj("Hud", json::array(),
             json::array({Obj("Stick", json::array({Comp("Joystick")})), Obj("CamButton"),
-                         Obj("PickUp", json::array({Comp("Button")})), Obj("Talk"), Obj("TalkButton"), Obj("On"),
+                         Obj("PickUp", json::array({Comp("Button")})),
+                         Obj("Talk", json::array(), json::array({Obj("Line", json::array({Comp("Text")}))})),
+                         Obj("TalkButton"), Obj("On"),
                          Obj("Off"), Obj("BikeCanvas"), Obj("Message", json::array({Comp("Text")})),
                          Obj("Black", json::array({Comp("Image")}))})),
         Obj("Cam"), player, bike,
@@ -136,9 +154,12 @@ json SoundScene() {
         npc("Baby", json::array({Comp("Hearth::AI::AIController", {{"m_InHandItems", {"/Baby/Hand/bottle"}}}), Comp("UseIK")}),
             json::array({Obj("Hand", json::array(),
                              json::array({Obj("bottle", json::array(), json::array({Obj("L"), Obj("R")}))}))})),
-        npc("Tina"), npc("Rose"), npc("Petter"),
+        holder("Tina", "/"), holder("Rose", "/"), holder("Petter", "/"),
         Obj("Cast", json::array(),
-            json::array({npc("Tim"), npc("Timmy"), npc("Principal"), npc("Mother"), npc("Thomas")})),
+            json::array({npc("Tim"), npc("Timmy"), npc("Principal"), npc("Mother"), holder("Thomas", "/Cast/")})),
+        Obj("SimpleDoor", json::array(),
+            json::array({Obj("Inside", json::array({Comp("DoorOpenInsideSimple")})),
+                         Obj("Outside", json::array({Comp("DoorOpenOutside", {{"Tags", {"Player"}}})}))})),
         Obj("LevelManager", json::array({Comp("Managers::LevelManager", manager)})),
         levels, spawns,
     })}};
@@ -213,7 +234,7 @@ TEST_F(ContentRules, EachRuleFailsOnTheFixtureWithItsFaultAndNamesFileObjectFiel
          "/LevelManager [Managers::LevelManager].lbehaviours.m_Tim"},
         {"reference-set", [](json& s) { Fields(At(s, {"LevelManager"}), "Managers::LevelManager")["m_l3Specifics"] = nullptr; },
          "/LevelManager [Managers::LevelManager].m_l3Specifics"},
-        {"reference-set", [](json& s) { At(s, {"Spawns", "S7"})["children"] = json::array(); },
+        {"child-index", [](json& s) { At(s, {"Spawns", "S7"})["children"] = json::array(); },
          "/LevelManager [Managers::LevelManager].m_l7PlayerPosition"},
         {"reference-set", [](json& s) { Fields(At(s, {"Levels", "L4", "FoodZone"}), "PickItem")["pickup"] = nullptr; },
          "/Levels/L4/FoodZone [PickItem].pickup"},
@@ -290,8 +311,41 @@ TEST_F(ContentRules, EachRuleFailsOnTheFixtureWithItsFaultAndNamesFileObjectFiel
          "/Levels/L1/NpcZone [PickItem].Tags"},
         {"tag", [](json& s) { Fields(At(s, {"Bike"}), "TakeLeaveVehicle")["Tags"] = {"PlayerCar"}; },
          "/Bike [TakeLeaveVehicle].Tags"},
+        {"child-index",
+         [](json& s) {
+             json& kids = At(s, {"Levels", "L2"})["children"];
+             kids.erase(kids.begin() + 10, kids.end());
+         },
+         "/LevelManager [Managers::LevelManager].m_l2Specifics"},
+        {"child-index", [](json& s) { At(s, {"Spawns", "S6"})["children"].erase(3); },
+         "/LevelManager [Managers::LevelManager].m_l6PlayerPosition"},
+        {"child-index", [](json& s) { At(s, {"Hud", "Talk", "Line"})["components"] = json::array(); },
+         "/LevelManager [Managers::LevelManager].lbehaviours.m_TalkPanel"},
+        {"child-name", [](json& s) { At(s, {"SimpleDoor", "Outside"})["name"] = "Out"; },
+         "/SimpleDoor/Inside [DoorOpenInsideSimple].\"Outside\""},
+        {"child-index",
+         [](json& s) {
+             json& kids = At(s, {"SimpleDoor"})["children"];
+             std::swap(kids[0], kids[1]);
+         },
+         "/SimpleDoor/Outside [DoorOpenOutside].child 0 of the parent"},
+        {"hand-copy",
+         [](json& s) { Fields(At(s, {"Tina"}), "Hearth::AI::AIController")["m_InHandItems"] = json::array(); },
+         "/LevelManager [Managers::LevelManager].lbehaviours.m_Friend"},
+        {"map-marker", [](json& s) { At(s, {"Rose"})["components"].erase(1); },
+         "/LevelManager [Managers::LevelManager].lbehaviours.m_MissRose"},
+        {"map-marker", [](json& s) { At(s, {"Levels", "L4", "Table"})["components"].erase(1); },
+         "/Levels/L4/FoodZone [PickItem].nextState"},
+        {"non-empty",
+         [](json& s) { Fields(At(s, {"LevelManager"}), "Managers::LevelManager")["lbehaviours"]["dialogs"].erase(3); },
+         "/LevelManager [Managers::LevelManager].lbehaviours.dialogs"},
+        {"non-empty",
+         [](json& s) {
+             Fields(At(s, {"LevelManager"}), "Managers::LevelManager")["lbehaviours"]["dialogs"][1]["dialogs"].erase(3);
+         },
+         "/LevelManager [Managers::LevelManager].lbehaviours.dialogs.1.dialogs"},
         {"cast-name",
-         [](json& s) { Fields(At(s, {"LevelManager"}), "Managers::LevelManager")["lbehaviours"]["m_MissRose"] = "/Cast/Timmy"; },
+         [](json& s) { Fields(At(s, {"LevelManager"}), "Managers::LevelManager")["lbehaviours"]["m_MissRose"] = "/Cast/Thomas"; },
          "/LevelManager [Managers::LevelManager].lbehaviours.m_MissRose"},
     };
     for (const Case& c : cases) {
