@@ -24,7 +24,10 @@
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
 #include "engine/kits/MiniMapMarker.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "front_end/RateUsStarManager.h"
+#include "game_flow/GameManagerMaster.h"
 #include "game_flow/LevelManager.h"
 #include "level_scripting/TransistionIntoState.h"
 #include "level_scripting/TriggerLevelEnd.h"
@@ -649,6 +652,27 @@ void TalkPanelLine(RuleContext& context, const ContentRule& rule) {
     });
 }
 
+// The rating pop-up the game manager opens works through the star component on it.
+void RatingStars(RuleContext& context, const ContentRule& rule) {
+    ForEach<Managers::GameManagerMaster>(context.scene(), [&](GameObject& object, Managers::GameManagerMaster& manager) {
+        if (manager.rateus && !manager.rateus->GetComponentInChildren<RateUsStarManager>(true))
+            context.Report(rule, object,
+                           fmt::format("{} holds no RateUsStarManager: no stars and no write-us button", manager.rateus->Path()));
+    });
+}
+
+void FiveStars(RuleContext& context, const ContentRule& rule) {
+    ForEach<RateUsStarManager>(context.scene(), [&](GameObject& object, RateUsStarManager& rating) {
+        if (rating.stars.size() != 5) {
+            context.Report(rule, object, fmt::format("has {} entries, not five", rating.stars.size()));
+            return;
+        }
+        for (std::size_t i = 0; i < rating.stars.size(); ++i)
+            if (!rating.stars[i] || !rating.stars[i]->GetComponent<engine::Image>())
+                context.Report(rule, object, fmt::format("stars.{}", i), "is not an object with an Image");
+    });
+}
+
 void SelfieNames(RuleContext& context, const ContentRule& rule) {
     ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
         const auto& story = manager.lbehaviours;
@@ -797,6 +821,11 @@ const std::vector<ContentRule>& ContentRules() {
          "levels 3 and 6 mark their cast on the minimap by its MiniMapMarker", CastMarkers},
         {"non-empty", "Managers::LevelManager", "lbehaviours.dialogs",
          "levels 5, 7, 8 and 9 open conversations 0 to 3, whose lines the two persons speak in pairs", Dialogs},
+        {"carries", "Managers::GameManagerMaster", "rateus",
+         "the rating prompt shows its stars and the write-us button through the RateUsStarManager on it", RatingStars},
+        {"reference-set", "RateUsStarManager", "buttonRateUs", "three stars or more offer the store rating", RequireReference},
+        {"reference-set", "RateUsStarManager", "buttonWriteUs", "fewer stars offer the feedback mail", RequireReference},
+        {"same-length", "RateUsStarManager", "stars", "the prompt lights five stars, each through its Image", FiveStars},
         {"cast-name", "Managers::LevelManager", "lbehaviours.m_Friend, m_MissRose, m_MrPetter",
          "level 3 crosses selfies off its list by the names \"Tina\", \"Rose\" and \"Petter\"", SelfieNames},
     };
