@@ -70,7 +70,7 @@ std::string Joined(const std::vector<std::string>& items) {
     return out;
 }
 
-// The names of the players' hand copies, or of one controller's.
+// Whether the controller holds a hand copy of that name.
 template <class Controller>
 bool HasHandCopy(const Controller& controller, const std::string& name) {
     return std::any_of(controller.m_InHandItems.begin(), controller.m_InHandItems.end(),
@@ -113,12 +113,14 @@ std::vector<GameObject*> Vehicles(const engine::Scene& scene) {
     return out;
 }
 
-// The entries named more than once, in the order they first appear, with their counts.
+// The entries named more than once, in the order they first appear, with their counts (unset entries,
+// with an empty key, are not counted).
 template <class T, class Key>
 std::vector<std::pair<std::string, int>> Repeats(const std::vector<T>& list, Key&& key) {
     std::vector<std::pair<std::string, int>> counts;
     for (const auto& entry : list) {
         const std::string k = key(entry);
+        if (k.empty()) continue;
         auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == k; });
         if (it == counts.end())
             counts.emplace_back(k, 1);
@@ -129,7 +131,7 @@ std::vector<std::pair<std::string, int>> Repeats(const std::vector<T>& list, Key
     return counts;
 }
 
-std::string RefName(const engine::Ref<GameObject>& ref) { return ref ? ref->Path() : "none"; }
+std::string RefName(const engine::Ref<GameObject>& ref) { return ref ? ref->Path() : std::string(); }
 
 // ---------------------------------------------------------------- the checks
 
@@ -147,20 +149,6 @@ std::vector<const GameObject*> ServedPlayers(const RuleContext& context, const P
 bool InLevel(const RuleContext& context, const GameObject& object, int level) {
     const std::vector<int> levels = context.LevelsOf(object);
     return levels.empty() || std::find(levels.begin(), levels.end(), level) != levels.end();
-}
-
-// The rule's field of every component of the rule's type holds a live reference. The field is read
-// through the registry, so one check serves every row naming a plain reference field.
-void RequireReference(RuleContext& context, const ContentRule& rule) {
-    const engine::TypeInfo* type = context.registry().Find(rule.component);
-    if (!type) return;  // a row for a type this build lacks checks nothing
-    context.scene().ForEachObject([&](GameObject& object) {
-        for (const auto& component : object.components()) {
-            if (!type->isInstance(*component)) continue;
-            const auto text = context.registry().GetText(*component, *type, rule.field);
-            if (text && *text == "none") context.Report(rule, object, "is not set" + context.LevelNote(object));
-        }
-    });
 }
 
 void ZoneItem(RuleContext& context, const ContentRule& rule) {
@@ -692,6 +680,20 @@ void SelfieNames(RuleContext& context, const ContentRule& rule) {
 }
 
 }  // namespace
+
+// The rule's field of every component of the rule's type holds a live reference. The field is read
+// through the registry, so one check serves every row naming a plain reference field.
+void RequireReference(RuleContext& context, const ContentRule& rule) {
+    const engine::TypeInfo* type = context.registry().Find(rule.component);
+    if (!type) return;  // a row for a type this build lacks checks nothing
+    context.scene().ForEachObject([&](GameObject& object) {
+        for (const auto& component : object.components()) {
+            if (!type->isInstance(*component)) continue;
+            const auto text = context.registry().GetText(*component, *type, rule.field);
+            if (text && *text == "none") context.Report(rule, object, "is not set" + context.LevelNote(object));
+        }
+    });
+}
 
 // ---------------------------------------------------------------- the table
 

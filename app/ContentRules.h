@@ -36,6 +36,10 @@ struct ContentRule {
 // Every rule, in the order they run.
 const std::vector<ContentRule>& ContentRules();
 
+// The check of the rows that name one plain reference field (a dotted path into records allowed): every
+// component of the row's type has it set.
+void RequireReference(RuleContext& context, const ContentRule& rule);
+
 // What the rules see of one scene, and where they write what they find.
 class RuleContext {
 public:

@@ -383,14 +383,25 @@ TEST_F(ContentRules, EachRuleFailsOnTheFixtureWithItsFaultAndNamesFileObjectFiel
     }
 }
 
-// Every row of the table names its component, field and reason, and the component is a registered type.
+// Every row of the table names its component, field and reason, and the component is a registered type;
+// a plain reference row names a reference field that type really has (a typo would check nothing).
 TEST_F(ContentRules, EveryRowNamesARegisteredComponentAFieldAndAReason) {
+    engine::Engine engine;
+    engine::Scene scene(engine, "Rows", -1);
     for (const app::ContentRule& rule : app::ContentRules()) {
         EXPECT_FALSE(rule.name.empty());
         EXPECT_FALSE(rule.field.empty()) << rule.name;
         EXPECT_FALSE(rule.reason.empty()) << rule.name << " " << rule.field;
-        EXPECT_NE(registry.Find(rule.component), nullptr) << rule.name << ": " << rule.component;
+        const engine::TypeInfo* type = registry.Find(rule.component);
+        ASSERT_NE(type, nullptr) << rule.name << ": " << rule.component;
+        if (rule.check != &app::RequireReference) continue;
+        ASSERT_TRUE(type->create) << rule.component;
+        engine::GameObject& object = scene.CreateObject(std::string(rule.component));
+        const auto text = registry.GetText(type->create(object), *type, rule.field);
+        ASSERT_TRUE(text) << rule.component << "." << rule.field << ": " << text.error;
+        EXPECT_EQ(*text, "none") << rule.component << "." << rule.field << " is not an unset reference";
     }
+    scene.Unload();
 }
 
 TEST_F(ContentRules, TypesWithoutAShippedPlaceNeedAReasonAndReasonsMustStillHold) {
