@@ -124,7 +124,13 @@ json SoundScene() {
     bike["layer"] = 8;
 
     json scene = {{"objects", json::array({
-        Obj("GameManager", json::array({Comp("Managers::GameManagerMaster", {{"rateus", "/Rate"}}),
+        Obj("GameManager", json::array({Comp("Managers::GameManagerMaster",
+                                             {{"rateus", "/Rate"}, {"success", "/Hud/On"}, {"failSkip", "/Hud/On"},
+                                              {"failed", "/Hud/On"}, {"pause", "/Hud/On"}, {"start", "/Hud/On"},
+                                              {"report", "/Hud/On"}, {"joystick", "/Hud/Stick"},
+                                              {"m_LevelManager", "/LevelManager"}, {"m_InsPanel", "/Hud/On"},
+                                              {"m_UpButton", "/Hud/On"}, {"m_InstructionText", "/Hud/Message"},
+                                              {"scoretext", "/Hud/Message"}}),
                                         Comp("PlayerSwitching", {{"joystick", "/Hud/Stick"}, {"cam", "/Cam"},
                                                                  {"levelManager", "/LevelManager"},
                                                                  {"Players", {"/Player"}},
@@ -355,6 +361,8 @@ TEST_F(ContentRules, EachRuleFailsOnTheFixtureWithItsFaultAndNamesFileObjectFiel
              Fields(At(s, {"LevelManager"}), "Managers::LevelManager")["lbehaviours"]["dialogs"][1]["dialogs"].erase(3);
          },
          "/LevelManager [Managers::LevelManager].lbehaviours.dialogs.1.dialogs"},
+        {"reference-set", [](json& s) { Fields(At(s, {"GameManager"}), "Managers::GameManagerMaster")["failSkip"] = nullptr; },
+         "/GameManager [Managers::GameManagerMaster].failSkip"},
         {"carries", [](json& s) { At(s, {"Rate", "Stars"})["components"] = json::array(); },
          "/GameManager [Managers::GameManagerMaster].rateus"},
         {"reference-set", [](json& s) { Fields(At(s, {"Rate", "Stars"}), "RateUsStarManager")["buttonWriteUs"] = nullptr; },
