@@ -27,6 +27,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "front_end/RateUsStarManager.h"
+#include "front_end/gameplay.h"
+#include "game_flow/SoundManager.h"
 #include "game_flow/GameManagerMaster.h"
 #include "game_flow/LevelManager.h"
 #include "level_scripting/TransistionIntoState.h"
@@ -661,6 +663,55 @@ void FiveStars(RuleContext& context, const ContentRule& rule) {
     });
 }
 
+// The components an object must carry, by registered name.
+void NeedComponents(RuleContext& context, const ContentRule& rule, const GameObject& object, const GameObject& reporter,
+                    std::initializer_list<const char*> types, const char* who) {
+    std::vector<std::string> missing;
+    for (const char* type : types) {
+        std::string error;
+        if (!context.registry().FindComponent(object, type, nullptr, &error)) missing.push_back(type);
+    }
+    if (!missing.empty())
+        context.Report(rule, reporter, fmt::format("{} ({}) carries no {}", object.Path(), who, Joined(missing)));
+}
+
+void PlayerComponents(RuleContext& context, const ContentRule& rule) {
+    ForEach<PlayerSwitching>(context.scene(), [&](GameObject& object, PlayerSwitching&) {
+        for (const GameObject* player : context.Players())
+            NeedComponents(context, rule, *player, object,
+                           {"engine::Animator", "engine::CapsuleCollider", "engine::CharacterController", "JoystickEvent",
+                            "UseIK", "PlayerController", "engine::BikeRiderAnimation", "TakeSelfie"},
+                           "a playable character");
+    });
+}
+
+void NpcComponents(RuleContext& context, const ContentRule& rule) {
+    ForEach<Hearth::AI::AIController>(context.scene(), [&](GameObject& object, Hearth::AI::AIController&) {
+        NeedComponents(context, rule, object, object, {"engine::Animator", "Hearth::AI::HumanAIMovement"}, "an NPC");
+    });
+}
+
+void SoundCues(RuleContext& context, const ContentRule& rule) {
+    ForEach<Managers::SoundManager>(context.scene(), [&](GameObject& object, Managers::SoundManager& sounds) {
+        std::vector<std::string> missing;
+        for (std::size_t cue = 0; cue < 3; ++cue)
+            if (cue >= sounds.clips.size() || !sounds.clips[cue]) missing.push_back(std::to_string(cue));
+        if (!missing.empty()) context.Report(rule, object, fmt::format("has no clip {}: the story plays cues 0 to 2", Joined(missing)));
+    });
+}
+
+// Noted here, compared once every scene was seen (ContentFacts::Problems).
+void ShopChoices(RuleContext& context, const ContentRule&) {
+    if (!context.facts()) return;
+    ForEach<gameplay>(context.scene(), [&](GameObject& object, gameplay& shop) {
+        context.facts()->shops.push_back({context.file() + ": " + object.Path(), shop.bikes.size()});
+    });
+    ForEach<PlayerSwitching>(context.scene(), [&](GameObject& object, PlayerSwitching& switching) {
+        const std::size_t shortest = std::min({switching.Players.size(), switching.camSettings.size(), switching.CameraButton.size()});
+        context.facts()->players.push_back({context.file() + ": " + object.Path(), shortest});
+    });
+}
+
 void SelfieNames(RuleContext& context, const ContentRule& rule) {
     ForEach<Managers::LevelManager>(context.scene(), [&](GameObject& object, Managers::LevelManager& manager) {
         const auto& story = manager.lbehaviours;
@@ -841,6 +892,14 @@ const std::vector<ContentRule>& ContentRules() {
         {"reference-set", "RateUsStarManager", "buttonRateUs", "three stars or more offer the store rating", RequireReference},
         {"reference-set", "RateUsStarManager", "buttonWriteUs", "fewer stars offer the feedback mail", RequireReference},
         {"same-length", "RateUsStarManager", "stars", "the prompt lights five stars, each through its Image", FiveStars},
+        {"carries", "PlayerSwitching", "Players",
+         "a playable character walks, rides, does jobs, holds IK targets and takes selfies with its own components",
+         PlayerComponents},
+        {"carries", "Hearth::AI::AIController", "(its object)", "an NPC's jobs and walks run on its animator and mover",
+         NpcComponents},
+        {"non-empty", "Managers::SoundManager", "clips", "the story plays sound cues 0 to 2", SoundCues},
+        {"same-length", "PlayerSwitching", "Players, camSettings, CameraButton",
+         "indexed by the shop's choice: an entry per shop item (gameplay.bikes of the shop scene)", ShopChoices},
         {"cast-name", "Managers::LevelManager", "lbehaviours.m_Friend, m_MissRose, m_MrPetter",
          "level 3 crosses selfies off its list by the names \"Tina\", \"Rose\" and \"Petter\"", SelfieNames},
     };
@@ -849,8 +908,9 @@ const std::vector<ContentRule>& ContentRules() {
 
 // ---------------------------------------------------------------- the context
 
-RuleContext::RuleContext(const engine::Scene& scene, std::string file, const engine::TypeRegistry& registry)
-    : scene_(scene), file_(std::move(file)), registry_(registry) {
+RuleContext::RuleContext(const engine::Scene& scene, std::string file, const engine::TypeRegistry& registry,
+                         ContentFacts* facts)
+    : scene_(scene), file_(std::move(file)), registry_(registry), facts_(facts) {
     if (auto* switching = First<PlayerSwitching>(scene)) {
         for (const auto& player : switching->Players)
             if (player && std::find(players_.begin(), players_.end(), player.Get()) == players_.end())
@@ -889,8 +949,28 @@ void RuleContext::Report(const ContentRule& rule, const GameObject& object, std:
     problems_.push_back(fmt::format("{}: {} [{}].{}: {}: {}", file_, object.Path(), rule.component, field, rule.name, message));
 }
 
-std::vector<std::string> CheckSceneRules(const engine::CheckedScene& scene, const engine::TypeRegistry& registry) {
-    RuleContext context(scene.scene, scene.file, registry);
+std::vector<std::string> ContentFacts::Problems() const {
+    std::vector<std::string> problems;
+    if (shops.empty()) return problems;
+    std::size_t items = 0;
+    std::string shop;
+    for (const Listed& s : shops)
+        if (s.size >= items) {
+            items = s.size;
+            shop = s.where;
+        }
+    for (const Listed& p : players)
+        if (p.size < items)
+            problems.push_back(fmt::format("{} [PlayerSwitching].Players: same-length: Players, camSettings and CameraButton "
+                                           "have {} entries for the {} items of the shop ({}): from choice {} on, the level logs an error and "
+                                           "plays the first",
+                                           p.where, p.size, items, shop, p.size));
+    return problems;
+}
+
+std::vector<std::string> CheckSceneRules(const engine::CheckedScene& scene, const engine::TypeRegistry& registry,
+                                         ContentFacts* facts) {
+    RuleContext context(scene.scene, scene.file, registry, facts);
     for (const ContentRule& rule : ContentRules()) rule.check(context, rule);
     return context.problems();
 }
@@ -954,10 +1034,12 @@ std::vector<std::string> CheckGameContent(const std::string& contentDir, const e
                                           TypePlaces* places, bool checkTypes) {
     TypePlaces own;
     TypePlaces& used = places ? *places : own;
+    ContentFacts facts;
     std::vector<std::string> problems = engine::CheckContent(contentDir, registry, [&](const engine::CheckedScene& scene) {
         if (scene.inBuild) used.Note(scene.scene, scene.name, registry);
-        return CheckSceneRules(scene, registry);
+        return CheckSceneRules(scene, registry, &facts);
     });
+    for (std::string& p : facts.Problems()) problems.push_back(std::move(p));
     if (!checkTypes) return problems;
     const std::string buildList = (std::filesystem::path(contentDir) / "build.json").string();
     for (const std::string& p : used.Problems(registry, UnplacedTypeReasons())) problems.push_back(buildList + ": " + p);

@@ -40,10 +40,28 @@ const std::vector<ContentRule>& ContentRules();
 // component of the row's type has it set.
 void RequireReference(RuleContext& context, const ContentRule& rule);
 
+// What rules note in one scene for a check that needs another scene: the shop's items (in the shop scene)
+// index the playable characters (in the play scene).
+struct ContentFacts {
+    struct Listed {
+        std::string where;  // "FILE: PATH" of the list
+        std::size_t size;
+    };
+    std::vector<Listed> shops;    // gameplay.bikes
+    std::vector<Listed> players;  // PlayerSwitching.Players, camSettings and CameraButton (the shortest)
+    // The problems once every scene was seen.
+    std::vector<std::string> Problems() const;
+};
+
 // What the rules see of one scene, and where they write what they find.
 class RuleContext {
 public:
-    RuleContext(const engine::Scene& scene, std::string file, const engine::TypeRegistry& registry);
+    RuleContext(const engine::Scene& scene, std::string file, const engine::TypeRegistry& registry,
+                ContentFacts* facts = nullptr);
+
+    // Where cross-scene facts go; null when the scene is checked alone.
+    ContentFacts* facts() const { return facts_; }
+    const std::string& file() const { return file_; }
 
     const engine::Scene& scene() const { return scene_; }
     const engine::TypeRegistry& registry() const { return registry_; }
@@ -67,13 +85,15 @@ private:
     const engine::Scene& scene_;
     std::string file_;
     const engine::TypeRegistry& registry_;
+    ContentFacts* facts_;
     std::vector<engine::GameObject*> players_;
     std::vector<std::pair<int, const engine::GameObject*>> levelGroups_;
     std::vector<std::string> problems_;
 };
 
-// Runs every rule on one loaded scene.
-std::vector<std::string> CheckSceneRules(const engine::CheckedScene& scene, const engine::TypeRegistry& registry);
+// Runs every rule on one loaded scene (noting cross-scene facts in `facts` when given).
+std::vector<std::string> CheckSceneRules(const engine::CheckedScene& scene, const engine::TypeRegistry& registry,
+                                         ContentFacts* facts = nullptr);
 
 // Registered types that a shipped scene need not place, each with its reason.
 const std::map<std::string, std::string, std::less<>>& UnplacedTypeReasons();

@@ -92,7 +92,9 @@ json SoundScene() {
                                  {{"dialogs", {"Tab?", "No"}}}, {{"dialogs", {"Dinner", "Coming"}}}})}};
 
     json player = Obj("Player",
-                      json::array({Comp("PlayerController", {{"m_PickUpButton", "/Hud/PickUp"},
+                      json::array({Comp("Animator"), Comp("CapsuleCollider"), Comp("CharacterController"),
+                                   Comp("BikeRiderAnimation"), Comp("TakeSelfie"),
+                                   Comp("PlayerController", {{"m_PickUpButton", "/Hud/PickUp"},
                                                              {"m_InHandItems", {"/Player/Hand/Bag", "/Player/Hand/Tab", "/Player/Hand/bottle"}}}),
                                    Comp("JoystickEvent", {{"stick", "/Hud/Stick"}}),
                                    Comp("UseIK", {{"bodyTransform", json::array({{{"leftHand", "/Player/Hand/L"},
@@ -112,7 +114,7 @@ json SoundScene() {
     auto holder = [&](const std::string& name, const std::string& parent) {
         return npc(name,
                    json::array({Comp("Hearth::AI::AIController", {{"m_InHandItems", {parent + name + "/Hand/Bag"}}}),
-                                Comp("MiniMapMarker")}),
+                                Comp("MiniMapMarker"), Comp("Animator"), Comp("Hearth::AI::HumanAIMovement")}),
                    json::array({Obj("Hand", json::array(), json::array({Obj("Bag")}))}));
     };
     json bike = Obj("Bike",
@@ -165,10 +167,11 @@ json SoundScene() {
                                                                {"blackScreen", "/Hud/Black"}})}),
             json::array({Obj("Marker"), Obj("End")})),
         npc("MissJean",
-            json::array({Comp("Hearth::AI::AIController", {{"m_InHandItems", {"/MissJean/Hand/Cup"}}}),
+            json::array({Comp("Hearth::AI::AIController", {{"m_InHandItems", {"/MissJean/Hand/Cup"}}}), Comp("Animator"),
                          Comp("Hearth::AI::HumanAIMovement", {{"patrolPoints", json::array({{0, 0, 0}, {4, 0, 0}})}})}),
             json::array({Obj("Hand", json::array(), json::array({Obj("Cup")}))})),
-        npc("Baby", json::array({Comp("Hearth::AI::AIController", {{"m_InHandItems", {"/Baby/Hand/bottle"}}}), Comp("UseIK")}),
+        npc("Baby", json::array({Comp("Hearth::AI::AIController", {{"m_InHandItems", {"/Baby/Hand/bottle"}}}), Comp("UseIK"),
+                                 Comp("Animator"), Comp("Hearth::AI::HumanAIMovement")}),
             json::array({Obj("Hand", json::array(),
                              json::array({Obj("bottle", json::array(), json::array({Obj("L"), Obj("R")}))}))})),
         holder("Tina", "/"), holder("Rose", "/"), holder("Petter", "/"),
@@ -371,6 +374,17 @@ TEST_F(ContentRules, EachRuleFailsOnTheFixtureWithItsFaultAndNamesFileObjectFiel
          "/Rate/Stars [RateUsStarManager].stars"},
         {"same-length", [](json& s) { At(s, {"Rate", "Stars", "S2"})["components"] = json::array(); },
          "/Rate/Stars [RateUsStarManager].stars.1"},
+        {"carries", [](json& s) { At(s, {"Player"})["components"].erase(4); },
+         "/GameManager [PlayerSwitching].Players"},
+        {"carries", [](json& s) { At(s, {"Baby"})["components"].erase(2); }, "/Baby [Hearth::AI::AIController].(its object)"},
+        {"non-empty",
+         [](json& s) { At(s, {"Cam"})["components"] = json::array({Comp("Managers::SoundManager")}); },
+         "/Cam [Managers::SoundManager].clips"},
+        {"same-length",
+         [](json& s) {
+             At(s, {"Cam"})["components"] = json::array({Comp("gameplay", {{"bikes", {"/Bike", "/Cast/Tim"}}})});
+         },
+         "/GameManager [PlayerSwitching].Players"},
         {"cast-name",
          [](json& s) { Fields(At(s, {"LevelManager"}), "Managers::LevelManager")["lbehaviours"]["m_MissRose"] = "/Cast/Thomas"; },
          "/LevelManager [Managers::LevelManager].lbehaviours.m_MissRose"},
