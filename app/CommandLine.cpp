@@ -78,6 +78,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
             if (!flag(o.console)) return fail("--console takes no value");
         } else if (name == "--check-content") {
             if (!flag(o.checkContent)) return fail("--check-content takes no value");
+        } else if (name == "--types") {
+            if (!flag(o.types)) return fail("--types takes no value");
         } else if (name == "--fullscreen") {
             if (!flag(o.fullscreen)) return fail("--fullscreen takes no value");
         } else if (name == "--data-dir") {
@@ -128,6 +130,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
         }
     }
 
+    if (o.types && !o.checkContent) return fail("--types goes with --check-content");
     if (o.frames && !o.screenshot) return fail("--frames goes with --screenshot FILE");
     if (o.screenshot && !o.frames) return fail("--screenshot needs --frames N");
     if (o.console && !o.headless) return fail("--console needs --headless (the window's console is its overlay)");
@@ -157,7 +160,10 @@ std::string Usage(const std::string& program) {
         "  --headless --autoplay all|N|N,M,...|frontend\n"
         "                          play levels (or a first launch) to their win and print a table; exits 1\n"
         "                          on a level not won, an error logged or a line logged every frame for 1 s\n"
-        "  --check-content         load all content and report every problem (exit 1 on any)\n"
+        "  --check-content [--types]\n"
+        "                          load all content, check it against the game's rules and report every\n"
+        "                          problem (exit 1 on any); --types first lists every registered type with\n"
+        "                          the shipped scene object that uses it, or the reason none does\n"
         "  --content DIR           content folder (default: the one this build was made from)\n"
         "  --data-dir DIR          where the settings file lives (default: $XDG_DATA_HOME/schoolday)\n"
         "  --level N               start the play scene at level N (1..10), in the window, with --headless\n"

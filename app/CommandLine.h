@@ -14,6 +14,7 @@ struct CommandLine {
     bool headless = false;
     bool console = false;
     bool checkContent = false;
+    bool types = false;  // --types (with --check-content): list every registered type and its place
     bool fullscreen = false;
     std::optional<std::filesystem::path> dataDir;     // default: SettingsStore::DefaultDirectory()
     std::optional<std::filesystem::path> contentDir;  // default: the content folder the build knows

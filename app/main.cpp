@@ -21,6 +21,7 @@
 
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/ContentRules.h"
 #include "app/FocusPause.h"
 #include "app/InputReplayer.h"
 #include "app/LogWatch.h"
@@ -178,7 +179,8 @@ private:
     std::unique_ptr<engine::Engine> engine_;
 };
 
-// Loads every scene and prefab and lists what is wrong with them: one problem a line on stdout.
+// Loads every scene and prefab and lists what is wrong with them, the game's own rules included: one
+// problem a line on stdout. With --types the list of registered types and their places comes first.
 int CheckContent(const app::CommandLine& options) {
     const std::string dir = ContentDir(options);
     if (!std::filesystem::is_directory(dir)) {
@@ -187,7 +189,17 @@ int CheckContent(const app::CommandLine& options) {
     }
     engine::TypeRegistry registry;
     RegisterTypes(registry);
-    const std::vector<std::string> problems = engine::CheckContent(dir, registry);
+    // Only the game's own content is expected to place every registered type; a folder given with --content
+    // (a handful of test scenes) is held to the other rules alone.
+    std::error_code same;
+    const bool ownContent = !options.contentDir || std::filesystem::equivalent(dir, SCHOOLDAY_CONTENT_DIR, same);
+    app::TypePlaces places;
+    const std::vector<std::string> problems = app::CheckGameContent(dir, registry, &places, ownContent);
+    if (options.types) {
+        const std::vector<std::string> lines = places.Lines(registry, app::UnplacedTypeReasons());
+        std::printf("registered types: %zu\n", lines.size());
+        for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+    }
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     if (problems.empty())
         std::printf("content %s: no problems\n", dir.c_str());

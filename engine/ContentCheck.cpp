@@ -17,7 +17,8 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> CheckContent(const std::string& contentDir, const TypeRegistry& registry) {
+std::vector<std::string> CheckContent(const std::string& contentDir, const TypeRegistry& registry,
+                                      const SceneRules& rules) {
     std::unique_ptr<Engine> scratchEngine;
     if (!Engine::Current()) scratchEngine = std::make_unique<Engine>();
     Engine& engine = Engine::Get();
@@ -49,7 +50,13 @@ std::vector<std::string> CheckContent(const std::string& contentDir, const TypeR
 
     for (const auto& name : sceneNames) {
         Scene scene(engine, name, -1);  // never goes live: nothing runs
-        add(loader.LoadScene(scene, name).problems);
+        const LoadResult loaded = loader.LoadScene(scene, name);
+        add(loaded.problems);
+        if (rules && !loaded.fileFailed) {
+            const std::string file = loader.ScenePath(name);
+            const bool inBuild = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
+            add(rules(CheckedScene{scene, name, file, inBuild}));
+        }
         scene.Unload();
     }
 

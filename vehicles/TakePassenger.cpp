@@ -12,7 +12,6 @@ using engine::Ref;
 namespace {
 
 constexpr double kFadeSeconds = 2.0;
-constexpr int kOnFootLayer = 10;  // the player walking, as opposed to driving
 
 // Hosted by the black screen itself: the pick-up point switches itself off at once, which would stop
 // a fade it owned.

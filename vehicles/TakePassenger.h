@@ -19,6 +19,9 @@ public:
     engine::Ref<engine::Image> blackScreen;
     engine::Ref<engine::GameObject> male;  // optional: the person as shown after the pick-up
 
+    // The layer of the player walking, as opposed to driving: she is told to come back with a vehicle.
+    static constexpr int kOnFootLayer = 10;
+
     void OnTriggerEnter(engine::Collider& other) override;
 
     static void describe(engine::Fields& f);

@@ -264,6 +264,22 @@ TEST_F(SchooldayProcess, CheckContentListsEveryProblemAndFailsOnAny) {
     EXPECT_EQ(Run({"--check-content", "--content", (root / "nowhere").string()}).status, 1);
 }
 
+// --types lists every registered type with the shipped scene object that first uses it; a folder of its
+// own (--content) is not held to placing every type, so it still passes.
+TEST_F(SchooldayProcess, CheckContentTypesListsEachRegisteredTypeWithItsPlace) {
+    const fs::path content = root / "typed";
+    WriteContent(content, R"({ "scenes": [ { "name": "MainMenu", "index": 0 } ] })",
+                 {{"MainMenu", R"({ "objects": [ { "name": "Menu", "children": [ { "name": "Arrow",
+                                     "components": [ { "type": "Pointer" } ] } ] } ] })"}});
+    const Outcome run = Run({"--check-content", "--types", "--content", content.string()});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("registered types: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  Pointer  MainMenu:/Menu/Arrow\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  TakePassenger  none: no reason given\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  engine::Collider  none: the base of"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("no problems"), std::string::npos) << run.out;
+}
+
 TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -283,6 +299,7 @@ TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
         {{"--headless=yes"}, "", "--headless takes no value"},
         {{"--data-dir"}, "", "--data-dir needs a directory"},
         {{"--headless"}, "", "--headless needs something to do"},
+        {{"--types"}, "", "--types goes with --check-content"},
         // No window on a machine without a display: say so and point at the console.
         {{}, "", "no display"},
         {{"--fullscreen"}, "", "--headless --console"},

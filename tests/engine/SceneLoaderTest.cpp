@@ -483,4 +483,24 @@ TEST_F(SceneLoaderTest, CheckContentListsEveryProblemOfEveryFile) {
     EXPECT_EQ(CheckContent(dir.string(), registry), std::vector<std::string>{});
 }
 
+// The game's own rules see every scene that could be read, built but not live, and their problems join the
+// list; a scene without a file is not handed to them.
+TEST_F(SceneLoaderTest, CheckContentHandsEveryLoadedSceneToTheRules) {
+    Write("build.json", R"({ "scenes": [ { "name": "Good", "index": 0 }, { "name": "Absent", "index": 1 } ] })");
+    Write("scenes/Good.json", R"({ "objects": [ { "name": "A", "children": [ { "name": "B" } ] } ] })");
+    Write("scenes/Extra.json", R"({ "objects": [ { "name": "C" } ] })");
+
+    std::vector<std::string> seen;
+    const std::vector<std::string> problems = CheckContent(dir.string(), registry, [&](const CheckedScene& checked) {
+        EXPECT_FALSE(checked.scene.live());
+        seen.push_back(checked.name + (checked.inBuild ? " shipped " : " unlisted ") + std::to_string(checked.scene.objectCount()));
+        EXPECT_EQ(checked.file, File("scenes/" + checked.name + ".json"));
+        return std::vector<std::string>{checked.file + ": a rule's problem"};
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Good shipped 2", "Extra unlisted 1"}));
+    EXPECT_EQ(problems, (std::vector<std::string>{File("scenes/Good.json") + ": a rule's problem",
+                                                  File("scenes/Absent.json") + ": no such scene file",
+                                                  File("scenes/Extra.json") + ": a rule's problem"}));
+}
+
 }  // namespace
