@@ -195,7 +195,10 @@ private:
 // "file:" URI of a path, for opening with URI parameters.
 std::string FileUri(const fs::path& path, std::string_view parameters) {
     std::string uri = "file:";
-    for (const unsigned char c : fs::absolute(path).string()) {
+    std::error_code ec;
+    fs::path whole = fs::absolute(path, ec);
+    if (ec) whole = path;
+    for (const unsigned char c : whole.string()) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                            std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos;
         if (plain) uri += static_cast<char>(c);
