@@ -3,9 +3,11 @@
 // headless console or the content check.
 #include <SDL.h>
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,9 +111,33 @@ void RegisterTypes(engine::TypeRegistry& registry) {
 // The commands each subsystem adds to the console's own.
 void RegisterConsoleCommands(engine::Console& console) { engine::RegisterAllEngineConsoleCommands(console); }
 
+// --data-dir, else the player's own data folder: the settings file and the gallery live there.
+std::filesystem::path DataDir(const app::CommandLine& options) {
+    return options.dataDir.value_or(engine::SettingsStore::DefaultDirectory());
+}
+
 std::unique_ptr<engine::SettingsStore> OpenPlayerStore(const app::CommandLine& options) {
-    const std::filesystem::path dir = options.dataDir.value_or(engine::SettingsStore::DefaultDirectory());
-    return engine::SettingsStore::OpenFile(dir / engine::SettingsStore::kFileName);
+    return engine::SettingsStore::OpenFile(DataDir(options) / engine::SettingsStore::kFileName);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the window and the console as quitting does: the loop stops after its frame,
+// the scenes unload (a picture being written is finished first), the store closes and the exit status is 0.
+volatile std::sig_atomic_t stopSignal = 0;
+int noInput = -1;  // /dev/null, opened beforehand for the handler
+
+extern "C" void OnStopSignal(int signal) {
+    stopSignal = signal;
+    // The console's next read of its input (or the one it is waiting in) finds the end of it.
+    if (noInput >= 0) ::dup2(noInput, STDIN_FILENO);
+}
+
+void HandleStopSignals() {
+    noInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 constexpr int kLevelCount = 10;  // the play scene's levels, numbered 1..10 on the command line
@@ -144,6 +170,12 @@ public:
                   std::unique_ptr<engine::SettingsStore> store = nullptr) {
         if (!store) store = OpenPlayerStore(options);
         if (options.level) store = LevelScratchCopy(*store, *options.level);
+        // Pictures go into the data folder even when the store the game runs on is a copy in memory (--level)
+        // or has no file of its own; a replay or a monkey run has set a folder of its own already.
+        if (GallerySaver::directory.empty()) {
+            GallerySaver::directory = DataDir(options) / "gallery";
+            ownsGallery_ = true;
+        }
         engine::SettingsStore::SetCurrent(std::move(store));
         engine_ = std::make_unique<engine::Engine>();
         engine::InstallEngineSystems(*engine_);
@@ -167,6 +199,10 @@ public:
         engine_.reset();
         engine::SceneLoader::SetCurrent(nullptr);
         engine::SettingsStore::SetCurrent(nullptr);
+        if (ownsGallery_) {
+            GallerySaver::FinishWrites();
+            GallerySaver::directory.clear();
+        }
     }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -177,6 +213,7 @@ public:
 private:
     engine::TypeRegistry registry_;
     std::unique_ptr<engine::Engine> engine_;
+    bool ownsGallery_ = false;
 };
 
 // Loads every scene and prefab and lists what is wrong with them, the game's own rules included: one
@@ -352,7 +389,7 @@ int RunWindow(const app::CommandLine& options, const std::string& program) {
     const glm::ivec2 size = window->drawableSize();
     engine::Log::Debugf("Window open at {}x{}{}", size.x, size.y, window->fullscreen() ? ", full screen" : "");
     engine::SystemServices& services = engine::SystemServices::Of(engine);
-    engine::RunWindowLoop(engine, *window, [&services] { return !services.quitRequested(); });
+    engine::RunWindowLoop(engine, *window, [&services] { return !services.quitRequested() && stopSignal == 0; });
     window->onFocusChanged = nullptr;
     if (recording) recording->Finish();
     services.ReapChildren(false);
@@ -507,7 +544,10 @@ int main(int argc, char** argv) {
     if (options.headless) {
         if (options.monkey) return RunMonkey(options, program);
         if (options.screenshot) return RunScreenshot(options);
-        if (options.console) return RunConsole(options);
+        if (options.console) {
+            HandleStopSignals();
+            return RunConsole(options);
+        }
         std::fprintf(stderr, "%s: --headless needs something to do: --console or --screenshot\n%s", program.c_str(),
                      app::Usage(program).c_str());
         return kExitUsage;
@@ -520,5 +560,6 @@ int main(int argc, char** argv) {
                      program.c_str(), program.c_str());
         return kExitUsage;
     }
+    HandleStopSignals();
     return RunWindow(options, program);
 }

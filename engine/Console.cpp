@@ -396,25 +396,19 @@ void Console::RegisterEngineCommands() {
                 if (a == store.GetInt(key, 1)) return std::to_string(a);
                 return OneLine(store.GetString(key));
             }
+            // A change the file did not take is not "ok": it holds for this session only.
+            auto saved = [&store](bool done) {
+                return done ? Ok() : Error(OneLine(fmt::format("not saved ({})", store.LastWriteError())));
+            };
             if (sub == "setint" && args.size() == 3) {
                 int value = 0;
                 if (!ParseInt(args[2], value))
                     return Error(fmt::format("'{}' is not a whole number in range", args[2]));
-                store.SetInt(args[1], value);
-                return Ok();
+                return saved(store.SetInt(args[1], value));
             }
-            if (sub == "setstr" && args.size() >= 2) {
-                store.SetString(args[1], TextAfter(rest, 2));
-                return Ok();
-            }
-            if (sub == "delete" && args.size() == 2) {
-                store.DeleteKey(args[1]);
-                return Ok();
-            }
-            if (sub == "clear" && args.size() == 1) {
-                store.DeleteAll();
-                return Ok();
-            }
+            if (sub == "setstr" && args.size() >= 2) return saved(store.SetString(args[1], TextAfter(rest, 2)));
+            if (sub == "delete" && args.size() == 2) return saved(store.DeleteKey(args[1]));
+            if (sub == "clear" && args.size() == 1) return saved(store.DeleteAll());
             if (sub == "keys" && args.size() == 1) {
                 const std::vector<std::string> keys = store.Keys();
                 return keys.empty() ? std::string("none") : fmt::format("{}", fmt::join(keys, ","));

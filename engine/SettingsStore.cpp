@@ -2,7 +2,10 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +14,7 @@
 #include <ctime>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "Log.h"
@@ -102,6 +106,31 @@ std::string SchemaProblem(const Schema& schema) {
                        static_cast<std::uint32_t>(schema.applicationId), schema.version);
 }
 
+// The file's schema must be exactly the one table this code creates: a trigger, view, index or table of
+// anyone else's would run or change things behind the store's back (a trigger can delete every write, or
+// recurse until the first save hangs). Empty when it is; else the first object that does not belong.
+int ForeignObject(sqlite3* db, std::string& problem) {
+    Statement statement;
+    int rc = Prepare(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY rowid", statement);
+    if (rc != SQLITE_OK) return rc;
+    bool ownTable = false;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const std::string type = ColumnText(statement.get(), 0), name = ColumnText(statement.get(), 1);
+        const bool own = !ownTable && type == "table" && name == "settings" &&
+                         ColumnText(statement.get(), 2) == "settings" && ColumnText(statement.get(), 3) == kCreateTable;
+        if (own) {
+            ownTable = true;
+        } else if (problem.empty()) {
+            problem = name == "settings" && type == "table" ? std::string("the settings table is not the game's own")
+                                                            : fmt::format("a foreign {} \"{}\"", type, name);
+        }
+    }
+    if (rc != SQLITE_DONE) return rc;
+    if (problem.empty() && !ownTable) problem = "no settings table";
+    if (!problem.empty()) problem = fmt::format("wrong schema: {}", problem);
+    return SQLITE_OK;
+}
+
 bool Taken(const fs::path& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
@@ -134,6 +163,59 @@ std::optional<fs::path> SetAside(const fs::path& path, std::string& error) {
     return aside;
 }
 
+// Holds the settings folder's lock while a damaged file is looked at again and set aside, so that games
+// starting at once on the same damaged file take turns: the first sets it aside and starts the fresh file,
+// the others then find that fresh file and open it. Without a lock to be had (a file system without flock)
+// the store goes on unlocked.
+class FolderLock {
+public:
+    FolderLock(const fs::path& folder, std::chrono::milliseconds timeout) {
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const auto deadline = std::chrono::steady_clock::now() + std::max(timeout, std::chrono::milliseconds(1000));
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// "file:" URI of a path, for opening with URI parameters.
+std::string FileUri(const fs::path& path, std::string_view parameters) {
+    std::string uri = "file:";
+    std::error_code ec;
+    fs::path whole = fs::absolute(path, ec);
+    if (ec) whole = path;
+    for (const unsigned char c : whole.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos;
+        if (plain) uri += static_cast<char>(c);
+        else uri += fmt::format("%{:02X}", c);
+    }
+    return fmt::format("{}?{}", uri, parameters);
+}
+
+// How far a connection is trusted: nothing in the file may run code of its own (triggers, views), and
+// the schema can only change through the statements here.
+void Harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
 }  // namespace
 
 class SettingsStore::Database {
@@ -143,9 +225,14 @@ public:
         Values values;
         Failure failure = Failure::None;
         std::string reason;
+        int rc = SQLITE_OK;  // the SQLite code of the failure, when it was one
     };
 
+    // Opens the file for reading and writing, creating the table in a new file.
     static Opened Open(const fs::path& path, std::chrono::milliseconds busyTimeout);
+    // Only reads the values of a file that cannot be written (no database in the result). `immutable`
+    // reads the main file as it lies, for a file whose journal files cannot even be made.
+    static Opened Read(const fs::path& path, std::chrono::milliseconds busyTimeout, bool immutable);
 
     bool Upsert(std::string_view key, const Value& value) {
         sqlite3_stmt* statement = upsert_.get();
@@ -166,6 +253,9 @@ public:
 private:
     Database(Connection db, Statement upsert, Statement deleteOne, Statement deleteAll)
         : db_(std::move(db)), upsert_(std::move(upsert)), deleteOne_(std::move(deleteOne)), deleteAll_(std::move(deleteAll)) {}
+
+    // The steps both ways of opening share: the integrity check, the schema, the values.
+    class Opening;
 
     static int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
         if (text.size() > static_cast<std::size_t>(INT_MAX)) return SQLITE_TOOBIG;
@@ -191,84 +281,129 @@ private:
     std::string lastError_;
 };
 
-SettingsStore::Database::Opened SettingsStore::Database::Open(const fs::path& path,
-                                                              std::chrono::milliseconds busyTimeout) {
-    Opened out;
-    sqlite3* raw = nullptr;
-    const int openRc = sqlite3_open_v2(path.c_str(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
-    Connection db(raw);  // SQLite may hand back a handle even when opening failed
-    auto fail = [&](Failure failure, std::string reason) {
-        out.failure = failure;
-        out.reason = std::move(reason);
+class SettingsStore::Database::Opening {
+public:
+    Opening(const fs::path& path, Opened& out) : path_(path), out_(out) {}
+
+    bool Connect(const std::string& name, int flags, std::chrono::milliseconds busyTimeout) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+        db.reset(raw);  // SQLite may hand back a handle even when opening failed
+        if (rc != SQLITE_OK) return FailRc(rc, "open");
+        Harden(db.get());
+        sqlite3_busy_timeout(db.get(),
+                             static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(busyTimeout.count(), 0, INT_MAX)));
+        return true;
+    }
+
+    bool Fail(Failure failure, std::string reason) {
+        out_.failure = failure;
+        out_.reason = std::move(reason);
+        out_.values.clear();
         // Leave a damaged file exactly as found: no checkpoint into it when the connection closes.
         if (db) sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    };
-    auto failRc = [&](int rc, std::string_view step) {
-        fail(IsDamage(rc) ? Failure::Damaged : Failure::Unavailable, fmt::format("{}: {}", step, Describe(db.get(), rc)));
-    };
-
-    if (openRc != SQLITE_OK) {
-        failRc(openRc, "open");
-        return out;
+        return false;
     }
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        fail(Failure::Unavailable, "the file is read-only");
-        return out;
+    bool FailRc(int rc, std::string_view step) {
+        out_.rc = rc;
+        return Fail(IsDamage(rc) ? Failure::Damaged : Failure::Unavailable,
+                    fmt::format("{}: {}", step, Describe(db.get(), rc)));
     }
-    sqlite3_busy_timeout(db.get(), static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(busyTimeout.count(), 0, INT_MAX)));
 
-    {
+    bool CheckIntegrity() {
         Statement check;
-        int rc = Prepare(db.get(), "PRAGMA integrity_check", check);
-        if (rc != SQLITE_OK) {
-            failRc(rc, "integrity check");
-            return out;
-        }
+        int rc = ::engine::Prepare(db.get(), "PRAGMA integrity_check", check);
+        if (rc != SQLITE_OK) return FailRc(rc, "integrity check");
         std::string problem;
         while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
             std::string line = ColumnText(check.get(), 0);
             if (line != "ok" && problem.empty()) problem = std::move(line);
         }
-        if (rc != SQLITE_DONE) {
-            failRc(rc, "integrity check");
-            return out;
-        }
-        if (!problem.empty()) {
-            fail(Failure::Damaged, fmt::format("integrity check: {}", problem));
-            return out;
-        }
+        if (rc != SQLITE_DONE) return FailRc(rc, "integrity check");
+        if (!problem.empty()) return Fail(Failure::Damaged, fmt::format("integrity check: {}", problem));
+        return true;
     }
 
+    // Reads the schema and refuses any but the game's own (or none yet).
+    bool CheckSchema() {
+        if (const int rc = ReadSchema(db.get(), schema); rc != SQLITE_OK) return FailRc(rc, "schema");
+        if (std::string problem = SchemaProblem(schema); !problem.empty()) return Fail(Failure::Damaged, std::move(problem));
+        if (schema.Empty()) return true;
+        std::string problem;
+        if (const int rc = ForeignObject(db.get(), problem); rc != SQLITE_OK) return FailRc(rc, "schema");
+        if (!problem.empty()) return Fail(Failure::Damaged, std::move(problem));
+        return true;
+    }
+
+    bool Prepare(const char* sql, Statement& statement, unsigned flags = 0) {
+        const int rc = ::engine::Prepare(db.get(), sql, statement, flags);
+        if (rc == SQLITE_OK) return true;
+        if (rc == SQLITE_ERROR) return Fail(Failure::Damaged, fmt::format("wrong schema: {}", Describe(db.get(), rc)));
+        return FailRc(rc, "prepare");
+    }
+
+    bool ReadValues() {
+        Statement select;
+        if (!Prepare(kSelectAll, select)) return false;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+            std::string key = ColumnText(select.get(), 0);
+            switch (sqlite3_column_type(select.get(), 1)) {
+                case SQLITE_INTEGER: {
+                    const sqlite3_int64 number = sqlite3_column_int64(select.get(), 1);
+                    if (number < INT_MIN || number > INT_MAX) {
+                        Log::Errorf("SettingsStore: {}: \"{}\" holds {}, which does not fit an int; ignored",
+                                    path_.string(), key, number);
+                        break;
+                    }
+                    out_.values.insert_or_assign(std::move(key), Value{static_cast<int>(number)});
+                    break;
+                }
+                case SQLITE_TEXT: out_.values.insert_or_assign(std::move(key), Value{ColumnText(select.get(), 1)}); break;
+                default:
+                    Log::Errorf("SettingsStore: {}: \"{}\" holds neither an int nor a string; ignored", path_.string(),
+                                key);
+            }
+        }
+        if (rc != SQLITE_DONE) return FailRc(rc, "reading");
+        return true;
+    }
+
+    Connection db;
+    Schema schema;
+
+private:
+    const fs::path& path_;
+    Opened& out_;
+};
+
+SettingsStore::Database::Opened SettingsStore::Database::Open(const fs::path& path,
+                                                              std::chrono::milliseconds busyTimeout) {
+    Opened out;
+    Opening o(path, out);
+    if (!o.Connect(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeout)) return out;
+    if (sqlite3_db_readonly(o.db.get(), "main") == 1) {
+        o.Fail(Failure::Unavailable, "the file is read-only");
+        return out;
+    }
     // Everything below that changes the file waits until it is known to be ours (or empty), so a file that
     // is set aside stays exactly as it was found.
-    Schema schema;
-    if (const int rc = ReadSchema(db.get(), schema); rc != SQLITE_OK) {
-        failRc(rc, "schema");
-        return out;
-    }
-    if (std::string problem = SchemaProblem(schema); !problem.empty()) {
-        fail(Failure::Damaged, std::move(problem));
-        return out;
-    }
-    Statement select, upsert, deleteOne, deleteAll;
+    if (!o.CheckIntegrity() || !o.CheckSchema()) return out;
+
+    Statement upsert, deleteOne, deleteAll;
     // A table that lacks the expected columns or key fails to prepare with a plain SQLITE_ERROR.
     auto prepareAll = [&] {
-        int rc = Prepare(db.get(), kSelectAll, select);
-        if (rc == SQLITE_OK) rc = Prepare(db.get(), kUpsert, upsert, SQLITE_PREPARE_PERSISTENT);
-        if (rc == SQLITE_OK) rc = Prepare(db.get(), kDeleteOne, deleteOne, SQLITE_PREPARE_PERSISTENT);
-        if (rc == SQLITE_OK) rc = Prepare(db.get(), kDeleteAll, deleteAll, SQLITE_PREPARE_PERSISTENT);
-        if (rc == SQLITE_ERROR) fail(Failure::Damaged, fmt::format("wrong schema: {}", Describe(db.get(), rc)));
-        else if (rc != SQLITE_OK) failRc(rc, "prepare");
-        return rc == SQLITE_OK;
+        return o.Prepare(kUpsert, upsert, SQLITE_PREPARE_PERSISTENT) &&
+               o.Prepare(kDeleteOne, deleteOne, SQLITE_PREPARE_PERSISTENT) &&
+               o.Prepare(kDeleteAll, deleteAll, SQLITE_PREPARE_PERSISTENT);
     };
-    if (!schema.Empty() && !prepareAll()) return out;
+    if (!o.schema.Empty() && !prepareAll()) return out;
 
     {
         // Switching a new file to WAL needs a moment alone with it and does not wait through the busy handler,
         // so another process opening the same new file at once is waited out here.
         Statement mode;
-        int rc = Prepare(db.get(), "PRAGMA journal_mode = WAL", mode);
+        int rc = ::engine::Prepare(o.db.get(), "PRAGMA journal_mode = WAL", mode);
         const auto deadline = std::chrono::steady_clock::now() + busyTimeout;
         while (rc == SQLITE_OK && ((rc = sqlite3_step(mode.get())) & 0xff) == SQLITE_BUSY &&
                std::chrono::steady_clock::now() < deadline) {
@@ -277,109 +412,116 @@ SettingsStore::Database::Opened SettingsStore::Database::Open(const fs::path& pa
             rc = SQLITE_OK;
         }
         if (rc != SQLITE_ROW) {
-            failRc(rc, "journal mode");
+            o.FailRc(rc, "journal mode");
             return out;
         }
         // Without WAL (e.g. a file system without shared memory) the rollback journal is still durable.
         if (const std::string name = ColumnText(mode.get(), 0); name != "wal")
             Log::Warningf("SettingsStore: {} runs in journal mode \"{}\" instead of WAL", path.string(), name);
     }
-    if (const int rc = sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-        failRc(rc, "synchronous mode");
+    if (const int rc = sqlite3_exec(o.db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        o.FailRc(rc, "synchronous mode");
         return out;
     }
 
-    if (schema.Empty()) {
+    if (o.schema.Empty()) {
         // Checking again and creating in one write transaction lets two processes open a new file at once.
-        int rc = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = ReadSchema(db.get(), schema);
+        int rc = sqlite3_exec(o.db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            failRc(rc, "schema");
+            o.FailRc(rc, "schema");
             return out;
         }
-        if (std::string problem = SchemaProblem(schema); !problem.empty()) {
-            fail(Failure::Damaged, std::move(problem));
-            return out;
-        }
-        if (schema.Empty()) {
+        if (!o.CheckSchema()) return out;  // the connection's close rolls the transaction back
+        if (o.schema.Empty()) {
             const std::string create = fmt::format("{}; PRAGMA application_id = {}; PRAGMA user_version = {}",
                                                    kCreateTable, kApplicationId, kSchemaVersion);
-            rc = sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(o.db.get(), create.c_str(), nullptr, nullptr, nullptr);
         }
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(o.db.get(), "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            failRc(rc, "creating the table");
+            o.FailRc(rc, "creating the table");
             return out;
         }
         if (!prepareAll()) return out;
     }
 
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        std::string key = ColumnText(select.get(), 0);
-        switch (sqlite3_column_type(select.get(), 1)) {
-            case SQLITE_INTEGER: {
-                const sqlite3_int64 number = sqlite3_column_int64(select.get(), 1);
-                if (number < INT_MIN || number > INT_MAX) {
-                    Log::Errorf("SettingsStore: {}: \"{}\" holds {}, which does not fit an int; ignored", path.string(),
-                                key, number);
-                    break;
-                }
-                out.values.insert_or_assign(std::move(key), Value{static_cast<int>(number)});
-                break;
-            }
-            case SQLITE_TEXT: out.values.insert_or_assign(std::move(key), Value{ColumnText(select.get(), 1)}); break;
-            default: Log::Errorf("SettingsStore: {}: \"{}\" holds neither an int nor a string; ignored", path.string(), key);
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        out.values.clear();
-        failRc(rc, "reading");
-        return out;
-    }
-    select.reset();
-
-    out.database.reset(new Database(std::move(db), std::move(upsert), std::move(deleteOne), std::move(deleteAll)));
+    if (!o.ReadValues()) return out;
+    out.database.reset(new Database(std::move(o.db), std::move(upsert), std::move(deleteOne), std::move(deleteAll)));
     return out;
 }
 
-SettingsStore::SettingsStore(fs::path path, std::unique_ptr<Database> database, Values values)
-    : path_(std::move(path)), database_(std::move(database)), values_(std::move(values)) {}
+SettingsStore::Database::Opened SettingsStore::Database::Read(const fs::path& path,
+                                                              std::chrono::milliseconds busyTimeout, bool immutable) {
+    Opened out;
+    Opening o(path, out);
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    if (!o.Connect(FileUri(path, immutable ? "mode=ro&immutable=1" : "mode=ro"), flags, busyTimeout)) return out;
+    if (!o.CheckIntegrity() || !o.CheckSchema()) return out;
+    if (!o.schema.Empty() && !o.ReadValues()) return out;
+    return out;
+}
+
+SettingsStore::SettingsStore(fs::path path, std::unique_ptr<Database> database, Values values, std::string savingOff)
+    : path_(std::move(path)), database_(std::move(database)), values_(std::move(values)), savingOff_(std::move(savingOff)) {}
 
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
-    return std::unique_ptr<SettingsStore>(new SettingsStore({}, nullptr, {}));
+    return std::unique_ptr<SettingsStore>(new SettingsStore({}, nullptr, {}, {}));
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const fs::path& path, std::chrono::milliseconds busyTimeout) {
-    auto memoryOnly = [](std::string_view why) {
-        Log::Errorf("SettingsStore: {}; settings are kept in memory for this session only", why);
-        return InMemory();
+    // Saving is off: said once, here, with what was read; every later write answers with the same reason.
+    auto savingOff = [&path](std::string why, Values values, bool read) {
+        Log::Errorf("SettingsStore: saving is off: {}; {}, and changes are kept in memory for this session only", why,
+                    read ? fmt::format("read {} saved value{} from {}", values.size(), values.size() == 1 ? "" : "s",
+                                       path.string())
+                         : std::string("nothing saved could be read"));
+        return std::unique_ptr<SettingsStore>(new SettingsStore(path, nullptr, std::move(values), std::move(why)));
     };
-    if (path.empty()) return memoryOnly("no settings file path was given");
+    if (path.empty()) return savingOff("no settings file path was given", {}, false);
     if (path.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
-        if (ec) return memoryOnly(fmt::format("cannot create the directory {}: {}", path.parent_path().string(), ec.message()));
+        if (ec && !fs::is_directory(path.parent_path()))
+            return savingOff(fmt::format("cannot create the directory {}: {}", path.parent_path().string(), ec.message()),
+                             {}, false);
     }
 
     Database::Opened opened = Database::Open(path, busyTimeout);
-    if (opened.failure == Failure::Unavailable)
-        return memoryOnly(fmt::format("cannot open {}: {}", path.string(), opened.reason));
     if (opened.failure == Failure::Damaged) {
-        std::string error;
-        const std::optional<fs::path> aside = SetAside(path, error);
-        if (!aside)
-            return memoryOnly(
-                fmt::format("{} is damaged ({}) and could not be moved aside: {}", path.string(), opened.reason, error));
-        Log::Errorf("SettingsStore: {} is damaged ({}); moved it to {} and started a fresh settings file", path.string(),
-                    opened.reason, aside->string());
+        // Another game may be starting on the same damaged file right now: one at a time, and only what is
+        // still damaged once the lock is ours is set aside (never the fresh file another game just made).
+        const FolderLock lock(path.parent_path(), busyTimeout);
         opened = Database::Open(path, busyTimeout);
-        if (opened.failure != Failure::None)
-            return memoryOnly(fmt::format("cannot open a fresh {}: {}", path.string(), opened.reason));
+        if (opened.failure == Failure::Damaged) {
+            std::string error;
+            const std::optional<fs::path> aside = SetAside(path, error);
+            if (!aside)
+                return savingOff(fmt::format("{} is damaged ({}) and could not be moved aside: {}", path.string(),
+                                             opened.reason, error),
+                                 {}, false);
+            Log::Errorf("SettingsStore: {} is damaged ({}); moved it to {} and started a fresh settings file",
+                        path.string(), opened.reason, aside->string());
+            opened = Database::Open(path, busyTimeout);
+        }
     }
-    return std::unique_ptr<SettingsStore>(new SettingsStore(path, std::move(opened.database), std::move(opened.values)));
+    if (opened.failure == Failure::Unavailable) {
+        // The file cannot be written (read-only file or folder, a full disk, locked): what it holds is read all
+        // the same, so the player's progress is there for the session.
+        const std::string why = fmt::format("cannot write {}: {}", path.string(), opened.reason);
+        Database::Opened read = Database::Read(path, busyTimeout, false);
+        const int primary = read.rc & 0xff;
+        // Not even its journal files can be made: the main file is read as it lies. (A file another
+        // connection holds locked is not read behind its back.)
+        if (read.failure == Failure::Unavailable && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+            read = Database::Read(path, busyTimeout, true);
+        if (read.failure == Failure::None) return savingOff(why, std::move(read.values), true);
+        return savingOff(fmt::format("{}; reading it failed too: {}", why, read.reason), {}, false);
+    }
+    if (opened.failure != Failure::None)
+        return savingOff(fmt::format("cannot open {}: {}", path.string(), opened.reason), {}, false);
+    return std::unique_ptr<SettingsStore>(new SettingsStore(path, std::move(opened.database), std::move(opened.values), {}));
 }
 
 fs::path SettingsStore::DefaultDirectory() {
@@ -432,29 +574,40 @@ std::vector<std::string> SettingsStore::Keys() const {
 }
 
 // Every write runs even when memory already holds the value: another store on the file may have changed it.
-void SettingsStore::SetInt(std::string_view key, int value) {
+bool SettingsStore::SetInt(std::string_view key, int value) {
     const auto it = values_.insert_or_assign(std::string(key), Value{value}).first;
-    if (database_ && !database_->Upsert(key, it->second)) LogWriteFailure(fmt::format("save \"{}\"", key));
+    return Saved(!database_ || database_->Upsert(key, it->second), fmt::format("save \"{}\"", key));
 }
 
-void SettingsStore::SetString(std::string_view key, std::string_view value) {
+bool SettingsStore::SetString(std::string_view key, std::string_view value) {
     const auto it = values_.insert_or_assign(std::string(key), Value{std::string(value)}).first;
-    if (database_ && !database_->Upsert(key, it->second)) LogWriteFailure(fmt::format("save \"{}\"", key));
+    return Saved(!database_ || database_->Upsert(key, it->second), fmt::format("save \"{}\"", key));
 }
 
-void SettingsStore::DeleteKey(std::string_view key) {
-    if (database_ && !database_->Delete(key)) LogWriteFailure(fmt::format("delete \"{}\"", key));
+bool SettingsStore::DeleteKey(std::string_view key) {
+    const bool done = !database_ || database_->Delete(key);
     if (const auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    return Saved(done, fmt::format("delete \"{}\"", key));
 }
 
-void SettingsStore::DeleteAll() {
+bool SettingsStore::DeleteAll() {
     values_.clear();
-    if (database_ && !database_->DeleteAll()) LogWriteFailure("delete all keys");
+    return Saved(!database_ || database_->DeleteAll(), "delete all keys");
 }
 
-void SettingsStore::LogWriteFailure(std::string_view what) const {
+bool SettingsStore::Saved(bool done, std::string_view what) {
+    if (!savingOff_.empty()) {
+        lastWriteError_ = savingOff_;  // said once when the store opened
+        return false;
+    }
+    if (done) {
+        lastWriteError_.clear();
+        return true;
+    }
+    lastWriteError_ = database_->LastError();
     Log::Errorf("SettingsStore: could not {} in {}: {}; the change holds for this session only", what, path_.string(),
-                database_->LastError());
+                lastWriteError_);
+    return false;
 }
 
 }  // namespace engine

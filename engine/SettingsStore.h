@@ -22,10 +22,15 @@ namespace engine {
 // A key holds one type. Writing it with the other type replaces type and value; reading it as the other
 // type gives the absent value (0, "" or the caller's default).
 //
-// A file that is not a database, fails the integrity check or holds another schema is renamed aside to
+// A file that is not a database, fails the integrity check or holds any schema but exactly the store's own
+// table (a trigger, view, index or table of anyone else's included) is renamed aside to
 // "<name>.damaged-<UTC timestamp>" (a numbered name if that is taken) and a fresh store starts at the
-// original path. A file that cannot be opened for other reasons (locked, no permission, I/O error) is left
-// untouched and the store keeps its values in memory for the session.
+// original path. Games starting at once on the same damaged file take turns at that, under the folder's
+// lock, so none sets aside the fresh file another one has just started.
+//
+// A file that cannot be written (read-only file or folder, a full disk, locked, an I/O error) is left
+// untouched: saving is off for the session. What the file holds is still read, the log says once that
+// saving is off and why, and changes are kept in memory.
 //
 // Everything runs on the main thread. Several stores (or processes) may share one file safely; each reads
 // its own map, so it sees the others' writes only when opened again.
@@ -59,29 +64,41 @@ public:
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
-    void SetInt(std::string_view key, int value);
-    void SetString(std::string_view key, std::string_view value);
+    // Each write changes the values at once and returns whether it reached the file (always true for a
+    // store made in memory); on false, LastWriteError() says why and the change holds for the session.
+    bool SetInt(std::string_view key, int value);
+    bool SetString(std::string_view key, std::string_view value);
     bool HasKey(std::string_view key) const;
-    void DeleteKey(std::string_view key);
-    void DeleteAll();
+    bool DeleteKey(std::string_view key);
+    bool DeleteAll();
     // All keys in byte order.
     std::vector<std::string> Keys() const;
 
-    // The file writes go to; empty when the store keeps its values in memory only.
+    // The file the values were read from (and writes go to while saving is on); empty for InMemory().
     const std::filesystem::path& FilePath() const { return path_; }
+    // Whether writes go to the file.
     bool IsPersistent() const { return database_ != nullptr; }
+    // Why writes do not reach the file (a store opened on one that cannot be written); empty while they do,
+    // and for a store made in memory on purpose.
+    const std::string& SavingOff() const { return savingOff_; }
+    // Why the last write did not reach the file; empty when it did.
+    const std::string& LastWriteError() const { return lastWriteError_; }
 
 private:
     class Database;  // the SQLite connection and its prepared statements
     using Value = std::variant<int, std::string>;
     using Values = std::map<std::string, Value, std::less<>>;
 
-    SettingsStore(std::filesystem::path path, std::unique_ptr<Database> database, Values values);
-    void LogWriteFailure(std::string_view what) const;
+    SettingsStore(std::filesystem::path path, std::unique_ptr<Database> database, Values values,
+                  std::string savingOff);
+    // The result of a write that `done` (or not) on the file, with its failure logged.
+    bool Saved(bool done, std::string_view what);
 
     std::filesystem::path path_;
     std::unique_ptr<Database> database_;
     Values values_;
+    std::string savingOff_;
+    std::string lastWriteError_;
 };
 
 }  // namespace engine

@@ -38,7 +38,8 @@ def raw_literals(files):
 
 def settings_file(path, rows, application_id=0x53434844, version=1):
     db = sqlite3.connect(path)
-    db.execute("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL"
+    # The store's own statement, word for word: the store takes no other schema.
+    db.execute("CREATE TABLE settings ( key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL"
                " CHECK (typeof(value) IN ('integer', 'text'))) STRICT, WITHOUT ROWID")
     db.execute(f"PRAGMA application_id = {application_id}")
     db.execute(f"PRAGMA user_version = {version}")
@@ -94,6 +95,11 @@ def main():
     shutil.rmtree(scratch)
     add(out, "settings", b"")
     add(out, "settings", b"SQLite format 3\x00" + b"\x00" * 84)
+    # The schema target reads its input as choices: a few spreads of bytes reach each kind of change.
+    add(out, "settings_schema", b"")
+    add(out, "settings_schema", bytes(range(256)))
+    for change in range(0, 256, 9):
+        add(out, "settings_schema", bytes([3, 1, 7, 5]) + b"level4" + bytes([change, 1, change, 2]) * 8)
 
     for folder in sorted((ROOT / "fuzz" / "corpus").iterdir()):
         for f in sorted(folder.iterdir()):

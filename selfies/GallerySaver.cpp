@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -131,24 +135,52 @@ std::filesystem::path GallerySaver::SaveToGallery(const std::filesystem::path& d
     const std::filesystem::path safe = SafeFileName(name);
     const std::string stem = safe.stem().string();
     const std::string ext = safe.extension().string();
-    // Names repeat between runs: a later picture takes the next free name, never an earlier file.
+
+    // The bytes go to a hidden file of their own first and take the picture's name only once complete, so a
+    // game stopped in the middle (a signal, a kill, a power cut) never leaves a cut-off picture under a
+    // gallery name. No gallery name starts with a dot, so the two never meet.
+    std::string part = (dir / fmt::format(".{}.part-XXXXXX", safe.string())).string();
+    const int fd = ::mkstemp(part.data());
+    if (fd < 0) {
+        error = fmt::format("GallerySaver: '{}' cannot be written: {}", (dir / safe).string(), std::strerror(errno));
+        return {};
+    }
+    std::size_t done = 0;
+    int failure = 0;
+    while (done < bytes.size() && failure == 0) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR) failure = errno;
+    }
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    auto dropPart = [&] { std::filesystem::remove(part, ec); };
+    if (failure != 0) {
+        error = fmt::format("GallerySaver: '{}' could not be written in full: {}", (dir / safe).string(),
+                            std::strerror(failure));
+        dropPart();
+        return {};
+    }
+    // Names repeat between runs: a later picture takes the next free name, never an earlier file. A hard
+    // link takes a name only when it is free, and at once.
     for (int n = 0; n < kMaxFreeNames; ++n) {
         const std::filesystem::path path = dir / (n == 0 ? safe.string() : fmt::format("{}-{}{}", stem, n, ext));
-        std::FILE* f = std::fopen(path.c_str(), "wbx");  // exclusive: fails when the file exists
-        if (!f) {
-            if (errno == EEXIST) continue;
-            error = fmt::format("GallerySaver: '{}' cannot be written: {}", path.string(), std::strerror(errno));
-            return {};
+        int rc = ::link(part.c_str(), path.c_str());
+        // A file system without hard links: a rename that never replaces does the same.
+        if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
+            rc = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+            if (rc == 0) return path;
         }
-        const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        const bool closed = std::fclose(f) == 0;
-        if (!written || !closed) {
-            error = fmt::format("GallerySaver: '{}' could not be written in full", path.string());
-            std::filesystem::remove(path, ec);
-            return {};
+        if (rc == 0) {
+            dropPart();
+            return path;
         }
-        return path;
+        if (errno == EEXIST) continue;
+        error = fmt::format("GallerySaver: '{}' cannot be written: {}", path.string(), std::strerror(errno));
+        dropPart();
+        return {};
     }
+    dropPart();
     error = fmt::format("GallerySaver: no free name for '{}' in '{}'", safe.string(), dir.string());
     return {};
 }

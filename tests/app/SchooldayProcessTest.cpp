@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,8 +63,9 @@ struct SchooldayProcess : ::testing::Test {
     // Starts schoolday with these arguments (an argument vector, never a shell), `input` on its standard
     // input. `display` empty: no DISPLAY or WAYLAND_DISPLAY at all. `extraEnv` adds "NAME=value" entries;
     // SDL's driver choices are never inherited from the caller.
+    // `inputFd` >= 0: standard input is that descriptor (a pipe the test keeps writing to) instead of `input`.
     pid_t Start(const std::vector<std::string>& args, const std::string& input = {}, const std::string& display = {},
-                const std::vector<std::string>& extraEnv = {}) {
+                const std::vector<std::string>& extraEnv = {}, int inputFd = -1) {
         const fs::path in = root / "stdin", out = root / "stdout", err = root / "stderr";
         WriteFile(in, input);
 
@@ -92,7 +94,10 @@ struct SchooldayProcess : ::testing::Test {
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        if (inputFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
@@ -414,6 +419,70 @@ TEST_F(SchooldayProcess, ALevelStartOpensThePlaySceneAndLeavesTheSavedProgressAl
     EXPECT_FALSE(picture.uniform()) << "the play scene drew nothing but one colour";
 
     EXPECT_EQ(Console(data, "prefs get Level\nprefs get Name\n").out, "6\nTina\nbye\n");
+}
+
+// The gallery's pictures land in --data-dir whatever store the run plays on: a --level start's copy of the
+// settings in memory, or a store whose file cannot be written (here the settings path is a folder). Never in
+// the player's own gallery.
+TEST_F(SchooldayProcess, PicturesStayInTheDataDirOnALevelStartOrAStoreWithoutItsFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool settingsPathIsAFolder;
+        std::string input;  // before the shutter: the play scene up
+    };
+    const Case cases[] = {
+        {"--level", {"--level", "3"}, false, ""},
+        {"saving off", {}, true, "load MainScene\n"},
+    };
+    const fs::path playersGallery = root / "xdg" / "schoolday" / "gallery";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = root / c.name;
+        if (c.settingsPathIsAFolder) fs::create_directories(data / "settings.db");
+        std::vector<std::string> args = {"--headless", "--console", "--data-dir", data.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Run(args, c.input + "call /Player TakeSelfie Take\nstep 2\nquit\n");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.input.empty() ? "ok\nok\nbye\n" : "ok\nok\nok\nbye\n") << run.err;
+        std::error_code ec;
+        EXPECT_EQ(std::distance(fs::directory_iterator(data / "gallery", ec), fs::directory_iterator()), 1);
+        EXPECT_FALSE(fs::exists(playersGallery)) << "a picture went to the player's own gallery";
+    }
+}
+
+// SIGTERM, SIGINT and SIGHUP end the console as quit does: the picture under way is finished, the store is
+// closed (its write-ahead log folded in and gone) and the exit status is 0.
+TEST_F(SchooldayProcess, StopSignalsEndTheGameAsQuitDoes) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const fs::path data = root / ("D" + std::to_string(signal));
+        int input[2];
+        ASSERT_EQ(::pipe(input), 0);
+        const pid_t pid = Start({"--headless", "--console", "--level", "3", "--data-dir", data.string()}, {}, {}, {},
+                                input[0]);
+        ::close(input[0]);
+        const std::string lines = "prefs setstr Name Tina\ncall /Player TakeSelfie Take\n";
+        ASSERT_EQ(::write(input[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        // The console has answered both (the shutter has started the picture's file): now the signal.
+        bool answered = false;
+        for (int tries = 0; tries < 1200 && !answered; ++tries) {
+            answered = ReadFile(root / "stdout") == "ok\nok\n";
+            if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid, signal);
+        const Outcome run = Wait(pid);
+        ::close(input[1]);
+        ASSERT_TRUE(answered) << run.out << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "ok\nok\nbye\n");
+        EXPECT_FALSE(fs::exists(data / "settings.db-wal")) << "the store was not closed";
+        std::error_code ec;
+        std::vector<fs::path> pictures;
+        for (const auto& entry : fs::directory_iterator(data / "gallery", ec)) pictures.push_back(entry.path());
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_TRUE(DecodePng(pictures[0]).decoded()) << pictures[0];
+    }
 }
 
 // The window on SDL's off-screen video driver (no X server needed): it opens at the asked size, runs the

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <sstream>
 #include <stdexcept>
@@ -240,6 +246,55 @@ TEST_F(ConsoleTest, PrefsReadAndWriteTheCurrentStore) {
     EXPECT_EQ(Do("prefs delete Level"), "ok");  // deleting nothing is not an error
     EXPECT_EQ(Do("prefs clear"), "ok");
     EXPECT_TRUE(store.Keys().empty());
+}
+
+// A change the settings file did not take answers "error: not saved (REASON)", never "ok"; the value
+// still holds for the session. Two ways a write fails: saving is off from the start (here a path that is
+// a folder), and a file another program holds locked past the store's wait.
+TEST_F(ConsoleTest, PrefsWritesTheFileRefusedAnswerNotSaved) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "schoolday-console-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<engine::SettingsStore>()> open;
+        const char* reason;  // part of the answer's reason
+    };
+    sqlite3* other = nullptr;
+    const std::vector<Case> cases = {
+        {"saving is off",
+         [&] {
+             std::filesystem::create_directories(dir / "folder");
+             return engine::SettingsStore::OpenFile(dir / "folder");
+         },
+         "cannot write"},
+        {"file locked by another program",
+         [&] {
+             auto store = engine::SettingsStore::OpenFile(dir / "settings.db", std::chrono::milliseconds(50));
+             EXPECT_EQ(sqlite3_open((dir / "settings.db").c_str(), &other), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+             return store;
+         },
+         "locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::SettingsStore::SetCurrent(c.open());
+        for (const char* line : {"prefs setint Level 3", "prefs setstr Name Tina", "prefs delete Name", "prefs clear"}) {
+            SCOPED_TRACE(line);
+            const std::string answer = Do(line);
+            EXPECT_EQ(answer.rfind("error: not saved (", 0), 0u) << answer;
+            EXPECT_NE(answer.find(c.reason), std::string::npos) << answer;
+            EXPECT_EQ(answer.back(), ')');
+        }
+        const std::string first = Do("prefs setint Level 3");
+        EXPECT_EQ(Do("prefs setint Level 4"), first);  // the same reason every time
+        EXPECT_EQ(Do("prefs get Level"), "4");  // held for the session
+        engine::SettingsStore::SetCurrent(nullptr);
+        if (other != nullptr) sqlite3_close(other);
+        other = nullptr;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ConsoleTest, TreeShowsHierarchyActiveFlagsAndComponents) {

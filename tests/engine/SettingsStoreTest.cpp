@@ -292,6 +292,66 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     }
 }
 
+// A well-formed settings file that carries anything but the store's own table is refused the same way as a
+// damaged one: set aside untouched. Left in place, a trigger could eat every write or hang the first save.
+TEST_F(SettingsStoreTest, ForeignSchemaObjectsAreSetAsideBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        const char* sql;     // run on a sound settings file holding progress
+        const char* named;   // what the error names
+    };
+    const std::vector<Case> cases = {
+        {"trigger that eats every write",
+         "CREATE TRIGGER eat AFTER INSERT ON settings BEGIN DELETE FROM settings WHERE key = new.key; END", "eat"},
+        {"trigger that never ends",
+         "CREATE TRIGGER spin BEFORE INSERT ON settings BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS"
+         " (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END",
+         "spin"},
+        {"trigger that rewrites updates",
+         "CREATE TRIGGER cap AFTER UPDATE ON settings BEGIN UPDATE settings SET value = 0 WHERE key = new.key; END",
+         "cap"},
+        {"trigger on a table of its own",
+         "CREATE TABLE log (x); CREATE TRIGGER note AFTER INSERT ON log BEGIN DELETE FROM settings; END", "log"},
+        {"view", "CREATE VIEW everything AS SELECT * FROM settings", "everything"},
+        {"index", "CREATE INDEX by_value ON settings (value)", "by_value"},
+        {"another table", "CREATE TABLE extra (x INTEGER)", "extra"},
+        {"statistics table", "ANALYZE", "sqlite_stat1"},
+        {"settings table of another definition",
+         "CREATE TABLE copy AS SELECT * FROM settings; DROP TABLE settings;"
+         " CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID;"
+         " INSERT INTO settings SELECT * FROM copy; DROP TABLE copy",
+         "settings table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(File().parent_path());
+        {
+            auto store = SettingsStore::OpenFile(File());
+            store->SetInt("Level", 3);
+            store->SetString("PlayerName", "Ana");
+        }
+        RawExec(File(), c.sql);
+        const std::string bytes = ReadBytes(File());
+        Log::Clear();
+
+        auto store = SettingsStore::OpenFile(File());
+        const std::vector<fs::path> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadBytes(aside[0]), bytes);
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, "wrong schema"));
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, c.named));
+        ASSERT_TRUE(store->IsPersistent());
+        EXPECT_TRUE(store->Keys().empty());
+        EXPECT_TRUE(store->SetInt("Level", 6));
+        EXPECT_TRUE(store->SetInt("Level", 7));
+        store.reset();
+        Log::Clear();
+        auto reopened = SettingsStore::OpenFile(File());
+        EXPECT_EQ(reopened->GetInt("Level"), 7);
+        EXPECT_FALSE(HasErrorLine());
+    }
+}
+
 TEST_F(SettingsStoreTest, RepeatedDamageNeverOverwritesAnEarlierAsideFile) {
     // Several damaged opens within the same second need distinct names.
     fs::create_directories(File().parent_path());

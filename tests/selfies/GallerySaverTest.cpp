@@ -2,7 +2,14 @@
 
 #include <stb/stb_image.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,6 +82,46 @@ TEST_F(GallerySaverTest, FilesStayInTheGalleryFolderWhateverTheName) {
         const auto written = GallerySaver::SaveToGallery(c.name, {1, 2, 3});
         EXPECT_EQ(written.parent_path(), dataDir / "gallery");
     }
+}
+
+// Whenever the game is stopped (here killed outright, again and again, while it writes big pictures), a
+// picture is complete under its gallery name or not there at all.
+TEST_F(GallerySaverTest, AWriterKilledAtAnyMomentNeverLeavesACutOffPicture) {
+    const std::filesystem::path dir = dataDir / "killed";
+    std::vector<std::uint8_t> bytes(2u << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + i / 4096);
+    std::mt19937 random(24);
+    for (int round = 0; round < 10; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            std::string error;
+            GallerySaver::SaveToGallery(dir, "shot.raw", bytes, error);  // the folder is there before the kill
+            if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+            for (;;) GallerySaver::SaveToGallery(dir, "shot.raw", bytes, error);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with(".")) continue;  // a write cut off before it took a name
+        SCOPED_TRACE(entry.path().string());
+        ++pictures;
+        const std::vector<std::uint8_t> file = ReadFile(entry.path());
+        EXPECT_TRUE(file == bytes) << "a picture of " << file.size() << " bytes, not " << bytes.size();
+    }
+    EXPECT_GE(pictures, 10);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(GallerySaverTest, WithoutDrawingThePictureIsBlankButComplete) {
