@@ -133,8 +133,6 @@ std::vector<std::pair<std::string, int>> Repeats(const std::vector<T>& list, Key
     return counts;
 }
 
-std::string RefName(const engine::Ref<GameObject>& ref) { return ref ? ref->Path() : std::string(); }
-
 // ---------------------------------------------------------------- the checks
 
 // Playable characters the zone's tags let in.
@@ -386,16 +384,6 @@ void ParallelLists(RuleContext& context, const ContentRule& rule) {
         if (switching.CameraButton.size() < players)
             context.Report(rule, object, "CameraButton",
                            fmt::format("has {} entries for {} Players", switching.CameraButton.size(), players));
-    });
-}
-
-void DistinctPlayers(RuleContext& context, const ContentRule& rule) {
-    ForEach<PlayerSwitching>(context.scene(), [&](GameObject& object, PlayerSwitching& switching) {
-        for (const auto& [who, count] : Repeats(switching.Players, RefName))
-            context.Report(rule, object,
-                           fmt::format("{} is listed {} times: the entry played is switched on and then off again as "
-                                       "\"every other\" entry",
-                                       Quoted(who), count));
     });
 }
 
@@ -840,8 +828,6 @@ const std::vector<ContentRule>& ContentRules() {
         {"same-length", "PlayerSwitching", "camSettings, CameraButton",
          "indexed like Players: the played character's entry is read", ParallelLists},
         // Lists whose algorithm assumes distinct entries.
-        {"distinct-entries", "PlayerSwitching", "Players",
-         "the switch turns the played entry on and every other entry's JoystickEvent off", DistinctPlayers},
         {"distinct-entries", "PickItem", "Tags", "each entry the visitor carries hands the job over again", DistinctZoneTags},
         {"distinct-entries", "DoorSystem::DoorManager", "Tags", "each entry the visitor carries serves the visitor again",
          DistinctDoorTags},

@@ -307,14 +307,6 @@ TEST_F(ContentRules, EachRuleFailsOnTheFixtureWithItsFaultAndNamesFileObjectFiel
          "/LevelManager [Managers::LevelManager].lbehaviours.next"},
         {"same-length", [](json& s) { Fields(At(s, {"GameManager"}), "PlayerSwitching")["camSettings"] = json::array(); },
          "/GameManager [PlayerSwitching].camSettings"},
-        {"distinct-entries",
-         [](json& s) {
-             auto& f = Fields(At(s, {"GameManager"}), "PlayerSwitching");
-             f["Players"] = {"/Player", "/Player"};
-             f["camSettings"] = json::array({json::object(), json::object()});
-             f["CameraButton"] = {"/Hud/CamButton", "/Hud/CamButton"};
-         },
-         "/GameManager [PlayerSwitching].Players"},
         {"distinct-entries", [](json& s) { Fields(At(s, {"Levels", "L4", "Table"}), "PickItem")["Tags"] = {"Player", "Player"}; },
          "/Levels/L4/Table [PickItem].Tags"},
         {"distinct-entries",
