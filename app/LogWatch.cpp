@@ -13,9 +13,6 @@ const std::vector<ExpectedLine>& LogWatch::Expected() {
     static const std::vector<ExpectedLine> lines = {
         {engine::LogLevel::Debug, "score=",
          "the main menu writes the coins to the debug log in every frame, as its Update is meant to"},
-        {engine::LogLevel::Error, "can't render: the engine has no renderer",
-         "the unattended runs play without a renderer, for speed; a selfie's camera draws nothing there (said "
-         "once a run)"},
     };
     return lines;
 }
