@@ -31,10 +31,14 @@ std::string BoundCall::Resolve(ReadContext& ctx) {
     if (!ctx.registry->FindComponent(*object, component, &type, &error)) return fail(error);
     const OpDef* op = type->fields.FindOp(operation);
     if (!op) return fail(fmt::format("{} has no operation \"{}\"", type->name, operation));
-    if (op->argument && argument.is_null())
+    const std::size_t wanted = op->arguments.size();
+    if (wanted == 1 && argument.is_null())
         return fail(fmt::format("{}.{} takes a {} argument", type->name, operation, op->argument->Name()));
-    if (!op->argument && !argument.is_null())
+    if (wanted == 0 && !argument.is_null())
         return fail(fmt::format("{}.{} takes no argument", type->name, operation));
+    if (wanted >= 2 && (!argument.is_array() || argument.size() != wanted))
+        return fail(fmt::format("{}.{} takes {} arguments, given as a list of {}", type->name, operation, wanted,
+                                wanted));
     resolvedTarget = object;
     return {};
 }
