@@ -511,10 +511,15 @@ void Console::RegisterFieldCommands() {
             std::string why;
             const Ref<Component> component = registry.FindComponent(*object, args[1], &type, &why);
             if (!component) return Error(OneLine(why));
-            const OpDef* op = registry.FindOp(*component, *type, args[2]);
+            const std::vector<const OpDef*> forms = registry.FindOps(*component, *type, args[2]);
+            bool words = false, answers = false;
+            for (const OpDef* form : forms) {
+                words = words || form->arguments.size() >= 2 || forms.size() > 1;
+                answers = answers || form->result;
+            }
             std::string result;
             Status status;
-            if (op && op->arguments.size() >= 2) {
+            if (words) {
                 // Several arguments: one word each ("a b" in quotes for a word with spaces).
                 status = registry.CallWords(*component, *type, args[2],
                                             std::vector<std::string>(args.begin() + 3, args.end()), &result);
@@ -528,7 +533,7 @@ void Console::RegisterFieldCommands() {
                 status = registry.Call(*component, *type, args[2], argument, &result);
             }
             if (!status) return Error(OneLine(status.error));
-            return op && op->result ? OneLine(result) : Ok();
+            return answers ? OneLine(result) : Ok();
         });
 
     RegisterCommand("fields", "fields COMPONENT",

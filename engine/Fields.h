@@ -335,14 +335,17 @@ public:
                                  [fn](C& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); }));
     }
 
-    // Adds (or replaces, keeping its place) a field or operation of the same name.
+    // Adds (or replaces, keeping its place) a field of the same name, or an operation of the same name
+    // and number of arguments.
     void Add(FieldDef def);
     void AddOp(OpDef def);
 
     const std::vector<FieldDef>& fields() const { return fields_; }
     const std::vector<OpDef>& ops() const { return ops_; }
     const FieldDef* Find(std::string_view name) const;
-    const OpDef* FindOp(std::string_view name) const;
+    const OpDef* FindOp(std::string_view name) const;  // the first form of that name
+    // Every form of that name (an overloaded operation has one per number of arguments).
+    std::vector<const OpDef*> FindOps(std::string_view name) const;
 
 private:
     // The operation `run(self, arguments...)` on a C: each argument is a field kind, made default and

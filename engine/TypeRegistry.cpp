@@ -279,9 +279,18 @@ using ParseArgument = std::function<bool(std::size_t, void*, const ValueType&, R
 // the text of a returned value goes to `result`. `ownerName` names the owner in messages.
 Status RunOpOn(const TypeRegistry& registry, const Fields& fields, const FieldOwner& owner, const std::string& ownerName,
                std::string_view operation, std::size_t given, const ParseArgument& parse, std::string* result) {
-    const OpDef* op = fields.FindOp(operation);
-    if (!op) return Status::Fail(fmt::format("{} has no operation \"{}\"", ownerName, operation));
+    const std::vector<const OpDef*> forms = fields.FindOps(operation);
+    if (forms.empty()) return Status::Fail(fmt::format("{} has no operation \"{}\"", ownerName, operation));
+    const OpDef* op = forms.front();
+    for (const OpDef* form : forms)
+        if (form->arguments.size() == given) op = form;
     const std::size_t wanted = op->arguments.size();
+    if (given != wanted && forms.size() > 1) {
+        std::string kinds;
+        for (const OpDef* form : forms) kinds += (kinds.empty() ? "" : " or ") + ArgumentKinds(*form);
+        return Status::Fail(fmt::format("{}.{} takes {}, got {} argument{}", ownerName, operation, kinds, given,
+                                        given == 1 ? "" : "s"));
+    }
     if (given != wanted) {
         if (wanted == 0) return Status::Fail(fmt::format("{}.{} takes no argument", ownerName, operation));
         if (wanted == 1 && given == 0)
@@ -331,9 +340,10 @@ Status RunOp(const TypeRegistry& registry, Component& component, const TypeInfo&
     const std::string_view name = operation.substr(dot + 1);
     const std::string ownerName = fmt::format("{}.{}", type.name, path);
     Status status = Status::Fail(fmt::format("{} could not be reached", ownerName));
-    // Reached for writing: the operation may change the record in place.
+    // Reached as for reading, so that a record held read-only (LevelManager.action) can still act; a
+    // data member hands over the record itself, which the operation may change in place.
     const std::string error =
-        VisitFieldPath(type.fields, FieldOwner{&component}, path, true, [&](void* value, const ValueType& t) {
+        VisitFieldPath(type.fields, FieldOwner{&component}, path, false, [&](void* value, const ValueType& t) {
             const Fields* fields = t.RecordFields();
             if (!fields) {
                 status = Status::Fail(fmt::format("{} is a {}, which has no operations", ownerName, t.Name()));
@@ -349,13 +359,14 @@ Status RunOp(const TypeRegistry& registry, Component& component, const TypeInfo&
 
 }  // namespace
 
-const OpDef* TypeRegistry::FindOp(const Component& component, const TypeInfo& type, std::string_view operation) const {
+std::vector<const OpDef*> TypeRegistry::FindOps(const Component& component, const TypeInfo& type,
+                                                std::string_view operation) const {
     const std::size_t dot = operation.rfind('.');
-    if (dot == std::string_view::npos) return type.fields.FindOp(operation);
-    const OpDef* found = nullptr;
+    if (dot == std::string_view::npos) return type.fields.FindOps(operation);
+    std::vector<const OpDef*> found;
     VisitFieldPath(type.fields, FieldOwner{const_cast<Component*>(&component)}, operation.substr(0, dot), false,
                    [&](void*, const ValueType& t) {
-                       if (const Fields* fields = t.RecordFields()) found = fields->FindOp(operation.substr(dot + 1));
+                       if (const Fields* fields = t.RecordFields()) found = fields->FindOps(operation.substr(dot + 1));
                        return false;
                    });
     return found;
@@ -382,8 +393,9 @@ Status TypeRegistry::CallWords(Component& component, const TypeInfo& type, std::
 Status TypeRegistry::CallJson(Component& component, const TypeInfo& type, std::string_view operation,
                               const json& argument) const {
     // Several arguments come as one JSON list of them; one argument (a list too, maybe) as itself.
-    const OpDef* op = FindOp(component, type, operation);
-    const bool spread = op && op->arguments.size() >= 2 && argument.is_array();
+    bool spread = false;
+    for (const OpDef* form : FindOps(component, type, operation))
+        spread = spread || (form->arguments.size() >= 2 && argument.is_array() && argument.size() == form->arguments.size());
     const std::size_t given = spread ? argument.size() : (argument.is_null() ? 0 : 1);
     return RunOp(
         *this, component, type, operation, given,

@@ -138,8 +138,9 @@ public:
     // ---- operations ----
     // An OPERATION is an operation's name ("LevelOne") or, for an operation of a record held in a field,
     // its dotted path ("lbehaviours.GenericTrigger").
-    // The operation's entry; null when there is none.
-    const OpDef* FindOp(const Component& component, const TypeInfo& type, std::string_view operation) const;
+    // The operation's forms (one per number of arguments); empty when there is none.
+    std::vector<const OpDef*> FindOps(const Component& component, const TypeInfo& type,
+                                      std::string_view operation) const;
     // Runs the operation; `argument` is its text (required exactly when the operation takes one
     // argument). An operation that returns a value writes its text to `result` (when given).
     // An exception thrown by it comes back as the error.

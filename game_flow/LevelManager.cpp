@@ -604,6 +604,8 @@ void LevelManager::describe(engine::Fields& f) {
     f.field("islevelEnded", &LevelManager::islevelEnded);
     f.field("CLevelSpecifics", &LevelManager::CLevelSpecifics);
     f.field("PlayerPosNRot", &LevelManager::PlayerPosNRot);
+    f.readOnly("action", &LevelManager::action);
+    f.readOnly("gameManagerMaster", &LevelManager::gameManagerMaster);
 
     f.op("LevelOne", &LevelManager::LevelOne);
     f.op("LevelTwo", &LevelManager::LevelTwo);

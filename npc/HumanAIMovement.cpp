@@ -284,6 +284,12 @@ void HumanAIMovement::describe(engine::Fields& f) {
     f.field("index", &HumanAIMovement::index);
     f.op("setDestination", static_cast<void (HumanAIMovement::*)(engine::Ref<engine::Transform>)>(
                                &HumanAIMovement::setDestination));
+    // The follow orders: (target, stopping distance) and (target, offset, stopping distance).
+    f.op("setDestination", static_cast<void (HumanAIMovement::*)(engine::Ref<engine::Transform>, float)>(
+                               &HumanAIMovement::setDestination));
+    f.op("setDestination",
+         static_cast<void (HumanAIMovement::*)(engine::Ref<engine::Transform>, const glm::vec3&, float)>(
+             &HumanAIMovement::setDestination));
     f.op("PetrollingSetUp", &HumanAIMovement::PetrollingSetUp);
     f.op("NextRoutePoint", &HumanAIMovement::NextRoutePoint);
     f.op("Run", &HumanAIMovement::Run);

@@ -137,6 +137,8 @@ void VehicleCamera::describe(engine::Fields& f) {
     f.field("Angle", &VehicleCamera::Angle);
     f.field("cameraSwitchView", &VehicleCamera::cameraSwitchView);
     f.field("lineOfSightMask", &VehicleCamera::lineOfSightMask);
+    f.readOnly("yVelocity", &VehicleCamera::yVelocity);
+    f.readOnly("Switch", &VehicleCamera::Switch);
     f.op("SnapToTarget", &VehicleCamera::SnapToTarget);
 }
 
