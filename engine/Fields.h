@@ -22,6 +22,14 @@
 // the field "enabled" (through enabled()/SetEnabled) without declaring it. A derived type's describe may
 // call its base's describe first; a field declared twice keeps the last declaration.
 //
+// Operations may take several arguments of field kinds (f.op("Place", &Pointer::Place) for
+// Place(Ref<GameObject>, glm::vec3, int)), may return a value of a field kind (the console answers it),
+// and may be overloaded by their number of arguments (spell each form out with a static_cast). Records
+// list operations too; they are called through the dotted path of the field holding the record
+// ("lbehaviours.GenericTrigger"). State a component keeps to itself is listed with
+// f.readOnly("jobtype", &PlayerController::jobtype_) (a data member) or f.readOnly("levelId", &C::getter):
+// the console reads it, and files and `set` refuse it.
+//
 // Field kinds (and how scene files write them):
 //   bool                        true / false (or 0 / 1)
 //   int, float, double          numbers (other whole-number types too: unsigned, std::int64_t...)
