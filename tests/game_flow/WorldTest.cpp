@@ -172,7 +172,9 @@ TEST_F(WorldTest, EveryListedFieldOfEveryComponentReadsAndPrivateStateIsReadOnly
     };
     // In the shipped scenes first, on the component the scene carries.
     for (const char* scene : {"MainScene", "MainMenu", "InAppPurchase", "CrazyLevelScene", "Loading"}) {
-        if (std::string(scene) != "MainScene") ASSERT_TRUE(world.LoadContentScene(scene).empty()) << scene;
+        if (std::string(scene) != "MainScene") {
+            ASSERT_TRUE(world.LoadContentScene(scene).empty()) << scene;
+        }
         std::erase_if(left, [&](const Case* c) {
             const TypeInfo* type = registry.Find(c->type);
             if (!type) {
