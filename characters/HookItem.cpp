@@ -165,6 +165,7 @@ void HookItem::describe(engine::Fields& f) {
     f.readOnly("m_RightHPosition", &HookItem::m_RightHPosition);
     f.readOnly("m_HookPosition", &HookItem::m_HookPosition);
     f.readOnly("isAvail", &HookItem::isAvail);
+    f.readOnly("animator", &HookItem::animator_);
     f.op("showHookButton", &HookItem::showHookButton);
     f.op("hideHookButton", &HookItem::hideHookButton);
     f.op("showUnHookButton", &HookItem::showUnHookButton);

@@ -314,6 +314,29 @@ public:
         Add(std::move(def));
     }
 
+    // A value worked out from the owner, read-only: f.readOnly<Door>("animator", [](const Door& d) {
+    // return d.parts_.animator; }) (C named explicitly).
+    template <class C, class F>
+        requires(std::is_invocable_v<const F&, const C&> && !std::is_member_pointer_v<F>)
+    void readOnly(std::string name, F get) {
+        using T = std::remove_cvref_t<std::invoke_result_t<const F&, const C&>>;
+        static_assert(FieldValue<T>, "this value's type is not a field kind (see engine/Fields.h)");
+        FieldDef def;
+        def.name = std::move(name);
+        def.type = &ValueTypeOf<T>();
+        def.declaredOn = &typeid(C);
+        def.hasSetter = false;
+        def.read = [get](const FieldOwner& owner, const std::function<void(const void*)>& fn) {
+            C* self = owner.As<C>();
+            if (!self) return false;
+            const T copy = get(*self);
+            fn(&copy);
+            return true;
+        };
+        def.write = [](const FieldOwner&, const std::function<bool(void*)>&) { return false; };
+        Add(std::move(def));
+    }
+
     // An operation without an argument: f.op("PauseMenu", &Pointer::PauseMenu).
     template <class C>
     void op(std::string name, void (C::*fn)()) {

@@ -297,6 +297,8 @@ void HumanAIMovement::describe(engine::Fields& f) {
     f.op("DeactivateAI", &HumanAIMovement::DeactivateAI);
     f.op("Walking", &HumanAIMovement::Walking);
     f.op("StickToGround", &HumanAIMovement::StickToGround);
+    f.readOnly("animator", &HumanAIMovement::m_Animator);
+    f.readOnly("agent", &HumanAIMovement::m_Agent);
 }
 
 }  // namespace Hearth::AI

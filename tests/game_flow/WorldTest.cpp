@@ -85,58 +85,111 @@ TEST_F(WorldTest, EveryListedFieldOfEveryComponentReadsAndPrivateStateIsReadOnly
         const char* fields;  // a leading * marks a read-only field
     };
     const Case cases[] = {
-        {"GameManagerMaster", "talkpanel scoretext *AdsObj success failSkip failed pause start rateus report m_TalkPanel joystick ohno Click FailAudio m_LevelManager m_InsPanel m_UpButton m_InstructionText PlayerName_Text *levelId levelup isfailed isPopulation"},
-        {"LevelManager", "m_l1PlayerPosition m_l2PlayerPosition m_l3PlayerPosition m_l4PlayerPosition m_l5PlayerPosition m_l6PlayerPosition m_l7PlayerPosition m_l8PlayerPosition m_l9PlayerPosition m_l10PlayerPosition m_l1Specifics m_l2Specifics m_l3Specifics m_l4Specifics m_l5Specifics m_l6Specifics m_l7Specifics m_l8Specifics m_l9Specifics m_l10Specifics m_Player lbehaviours m_GameManager m_Joystick m_PlayerCamera SuccessAudio SuccessParticles m_SecondaryHud m_TimerPanel m_FillingPanel m_RunButton m_BikeCanas m_TimeText time *action CLevelSpecifics readytoGo islevelEnded *gameManagerMaster moviemaker"},
+        {"GameManagerMaster",
+         "talkpanel scoretext *AdsObj success failSkip failed pause start rateus report "
+         "m_TalkPanel joystick ohno Click FailAudio m_LevelManager m_InsPanel m_UpButton "
+         "m_InstructionText PlayerName_Text *levelId levelup isfailed isPopulation"},
+        {"LevelManager",
+         "m_l1PlayerPosition m_l2PlayerPosition m_l3PlayerPosition m_l4PlayerPosition "
+         "m_l5PlayerPosition m_l6PlayerPosition m_l7PlayerPosition m_l8PlayerPosition "
+         "m_l9PlayerPosition m_l10PlayerPosition m_l1Specifics m_l2Specifics m_l3Specifics "
+         "m_l4Specifics m_l5Specifics m_l6Specifics m_l7Specifics m_l8Specifics m_l9Specifics "
+         "m_l10Specifics m_Player lbehaviours m_GameManager m_Joystick m_PlayerCamera SuccessAudio "
+         "SuccessParticles m_SecondaryHud m_TimerPanel m_FillingPanel m_RunButton m_BikeCanas "
+         "m_TimeText time *action CLevelSpecifics readytoGo islevelEnded *gameManagerMaster "
+         "moviemaker"},
         {"CutSceneManager", "timelinePlayers timelines cam m_TalkPanel directorindex curntTime totalTime checkingTime"},
         {"SoundManager", "clips *m_AudioSource"},
         {"Tutorials", "tutorialPanel progress"},
-        {"TransistionIntoState", "*PLAYER m_Tag detectionBase callType methodCall particles RequirePosition showDoingWrongInfo isNextState updateArrow m_NextState instructionsText"},
-        {"TriggerLevelEnd", "*PLAYER m_Tag detectionBase callType methodCall particles RequirePosition showDoingWrongInfo instructionsText"},
-        {"PickItem", "item m_Particles isNextState nextState pickup Tags m_Animation jobtype m_CarryAnimation m_CarryAnimations m_PlayOtherAnim requirePosition AI pair *character"},
-        {"PlayerController", "m_PickUpButton m_UseShovelButton m_InHandItems UpdateNext b_useShovel b_PickedUp workWithShovel *m_Item *m_Position *m_Rotation *m_NextState *m_PreviousState *stateParticles *jobtype *m_Animation *carry *carryAnims *handPair *otherAnim"},
-        {"AIController", "m_InHandItems UpdateNext b_PickedUp *m_Item *m_Position *m_Rotation *m_NextState *m_PreviousState *stateParticles *jobtype *carry *m_Animation *carryAnims *otherAnim"},
-        {"JoystickEvent", "stick walkSpeed runSpeed Sound_Object"},
-        {"UseIK", "m_LeftHPosition m_RightHPosition m_LeftFPosition m_RightFPosition isSelfie lookingAt m_LookAtObject bodyTransform useHand useHandNFoot"},
-        {"PlayerSwitching", "*x runbtn runslow runfast joystick cam levelManager Players camSettings minimap *number CameraButton"},
+        {"TransistionIntoState",
+         "*PLAYER m_Tag detectionBase callType methodCall particles RequirePosition "
+         "showDoingWrongInfo isNextState updateArrow m_NextState instructionsText"},
+        {"TriggerLevelEnd",
+         "*PLAYER m_Tag detectionBase callType methodCall particles RequirePosition "
+         "showDoingWrongInfo instructionsText"},
+        {"PickItem",
+         "item m_Particles isNextState nextState pickup Tags m_Animation jobtype m_CarryAnimation "
+         "m_CarryAnimations m_PlayOtherAnim requirePosition AI pair *character"},
+        {"PlayerController",
+         "m_PickUpButton m_UseShovelButton m_InHandItems UpdateNext b_useShovel b_PickedUp "
+         "workWithShovel *m_Item *m_Position *m_Rotation *m_NextState *m_PreviousState "
+         "*stateParticles *jobtype *m_Animation *carry *carryAnims *handPair *otherAnim"},
+        {"AIController",
+         "m_InHandItems UpdateNext b_PickedUp *m_Item *m_Position *m_Rotation *m_NextState "
+         "*m_PreviousState *stateParticles *jobtype *carry *m_Animation *carryAnims *otherAnim"},
+        {"JoystickEvent", "stick walkSpeed runSpeed Sound_Object *animator"},
+        {"UseIK",
+         "m_LeftHPosition m_RightHPosition m_LeftFPosition m_RightFPosition isSelfie lookingAt "
+         "m_LookAtObject bodyTransform useHand useHandNFoot *animator"},
+        {"PlayerSwitching",
+         "*x runbtn runslow runfast joystick cam levelManager Players camSettings minimap *number "
+         "CameraButton"},
         {"MovieMakerWithPlayerSwtiching", "*vcamera *Player cam"},
-        {"HookItem", "m_HookingPoint m_HookButton m_UnHookButton characterData isSelfie m_LookAtObject *m_Item *m_Particles *m_LeftHPosition *m_RightHPosition *m_HookPosition *isAvail"},
+        {"HookItem",
+         "m_HookingPoint m_HookButton m_UnHookButton characterData isSelfie m_LookAtObject *m_Item "
+         "*m_Particles *m_LeftHPosition *m_RightHPosition *m_HookPosition *isAvail *animator"},
         {"TrollyController", "playerTags LeftHand RightHand m_PlayerPosition m_Items m_Particles CartItems"},
         {"Shovel", "particles *player *ice *counted"},
-        {"HumanAIMovement", "destination patrolPoints isPetrolling destin lookat m_Offset zspeed xspeed reached running isWaiting playerDetected index"},
-        {"PatrolRoute", "patrolPoints destination index"},
-        {"FriendController", "m_StoppingPoint stopPoint RMDist walking"},
-        {"AIDialogManager", "PlayerName useTrafficPeople otherPeople trafficParent m_AIParent people dialogCollection *activeDialog dialog count Notes"},
-        {"AIDialog", "dialogCollection useTheseDialogs"},
-        {"DoorManager", "RoomItems previousRoomItems Tags playPlayerAnimation inSide outSide moveIn moveOut playerSwitch targetPosition m_Player shutDoorWait movePlayerWait isMoving destination"},
+        {"HumanAIMovement",
+         "destination patrolPoints isPetrolling destin lookat m_Offset zspeed xspeed reached "
+         "running isWaiting playerDetected index *animator *agent"},
+        {"PatrolRoute", "patrolPoints destination index *agent *animator"},
+        {"FriendController", "m_StoppingPoint stopPoint RMDist walking *animator"},
+        {"AIDialogManager",
+         "PlayerName useTrafficPeople otherPeople trafficParent m_AIParent people dialogCollection "
+         "*activeDialog dialog count Notes"},
+        {"AIDialog", "dialogCollection useTheseDialogs animator"},
+        {"DoorManager",
+         "RoomItems previousRoomItems Tags playPlayerAnimation inSide outSide moveIn moveOut "
+         "playerSwitch targetPosition m_Player shutDoorWait movePlayerWait isMoving destination "
+         "*animator *navigationSuspended"},
         {"InSide", "doorManager"},
         {"OutSide", "doorManager"},
-        {"InnerDoorOpenInside", "previousRoomItems nextRoomItems DCheck outterDCheck Tags SimpleDoorTags"},
-        {"InnerDoorOpenOutside", "previousRoomItems nextRoomItems outterDCheck innerDCheck doubleCheck Tags SimpleDoorTags"},
-        {"DoorOpenInside", "RoomItems Tags doorOpened"},
-        {"DoorOpenExtension", "RoomItems Tags doorOpened"},
-        {"DoorOpenInsideSimple", "RoomItems"},
-        {"DoorOpenOutside", "RoomItems Tags"},
-        {"DoorOpenOutsideSimple", "RoomItems DoorStatus Tags"},
+        {"InnerDoorOpenInside",
+         "previousRoomItems nextRoomItems DCheck outterDCheck Tags SimpleDoorTags *animator *solid "
+         "*opposite"},
+        {"InnerDoorOpenOutside",
+         "previousRoomItems nextRoomItems outterDCheck innerDCheck doubleCheck Tags SimpleDoorTags "
+         "*animator *solid *opposite"},
+        {"DoorOpenInside", "RoomItems Tags doorOpened *animator *solid *opposite"},
+        {"DoorOpenExtension", "RoomItems Tags doorOpened *animator *solid *opposite"},
+        {"DoorOpenInsideSimple", "RoomItems *animator *solid *opposite"},
+        {"DoorOpenOutside", "RoomItems Tags *animator *solid *opposite"},
+        {"DoorOpenOutsideSimple", "RoomItems DoorStatus Tags animator solid"},
         {"DoubleCheck", "count time RoomItems PlayerEntered Tags"},
         {"OutterDoubleCheck", "RoomItems Tags"},
         {"EnterLawn", "blackScreen kitchen lawn Tags"},
-        {"TakeLeaveVehicle", "vehicleType EnterCarButton ExitCarButton *Player *m_Camera m_Enterance Tags m_CarCanvas m_Particles m_BikeCanvas m_PassengerSeat *m_Arrow *playerPointer *driving"},
+        {"TakeLeaveVehicle",
+         "vehicleType EnterCarButton ExitCarButton *Player *m_Camera m_Enterance Tags m_CarCanvas "
+         "m_Particles m_BikeCanvas m_PassengerSeat *m_Arrow *playerPointer *driving"},
         {"VehicleCamera", "target smooth distance height Angle cameraSwitchView lineOfSightMask *yVelocity *Switch"},
         {"TakePassenger", "particles helpingMale endPosition startCanvas startText BlackPanel blackScreen male"},
-        {"TailOptions", "Tags OpenTailButton CloseTailButton PickUpButton isChecking"},
-        {"TakeSelfie", "Mobile mobileSprites useMobileBtn SelfieModeBtn GalleryBtn cameraFrame takeBtn SelfieTaken makeSelfiePose Gallery *Person *pics *picCounter *clipping isUsing isSelfieMode m_Camera"},
+        {"TailOptions", "Tags OpenTailButton CloseTailButton PickUpButton isChecking animator"},
+        {"TakeSelfie",
+         "Mobile mobileSprites useMobileBtn SelfieModeBtn GalleryBtn cameraFrame takeBtn "
+         "SelfieTaken makeSelfiePose Gallery *Person *pics *picCounter *clipping isUsing "
+         "isSelfieMode m_Camera"},
         {"MakeSelfiePoze", "Tags isReady lookAt *model"},
         {"VideoLogo", "canvases"},
         {"PrivacyPolicy", "LoadingCanvas policyPanel1 PolicyPanel2"},
-        {"LogoPresetation", "*execution mainCanvas ExitCanvas NameCanvas loadSceneAfter loadobj loadingBarFiller Speed"},
+        {"LogoPresetation",
+         "*execution mainCanvas ExitCanvas NameCanvas loadSceneAfter loadobj loadingBarFiller "
+         "Speed"},
         {"PlayerInfo", "NameObject NameField MainCanvas ExitCanvas"},
         {"mainmenu", "exitscreen playerButton click resetPanel music volum on off *x"},
         {"CLManager", "level *levelKey levelIcons container lockImage totalLevels *goHome"},
         {"loadingscene", "loadobj loadingBarFiller levelName"},
         {"LoadingOnMainMenu", "loadingBarFiller MainCanvas Speed audioManger"},
-        {"gameplay", "light bikes LockedBike cam pos1 pos2 prices score carprice buycar maincanvas popup notEnoughscr buy play HealthBar UnlockPanel Unlocktext next back *purchasedcar1 sound_touch speed *startTime *journeyLength *scorecount *levelId *p *q"},
-        {"DailyRewardManage", "myImage panell *dateFixed *currentTime *remainingTime timeRemaining timer DayCoin c claimText score Days b coins claimcoinimage dailybtn"},
-        {"TimeReward", "timeInMinutes claimButtom displayText rewardCoins *targetTime *remainingTime claimimage coins timeRewardPanel"},
+        {"gameplay",
+         "light bikes LockedBike cam pos1 pos2 prices score carprice buycar maincanvas popup "
+         "notEnoughscr buy play HealthBar UnlockPanel Unlocktext next back *purchasedcar1 "
+         "sound_touch speed *startTime *journeyLength *scorecount *levelId *p *q"},
+        {"DailyRewardManage",
+         "myImage panell *dateFixed *currentTime *remainingTime timeRemaining timer DayCoin c "
+         "claimText score Days b coins claimcoinimage dailybtn"},
+        {"TimeReward",
+         "timeInMinutes claimButtom displayText rewardCoins *targetTime *remainingTime claimimage "
+         "coins timeRewardPanel"},
         {"RewardScript", "speed"},
         {"RateUsStarManager", "numberOfStarsToAcceptReview stars buttonRateUs buttonWriteUs mailto subject body"},
         {"AnimatedText", "letterPaused message textComp TickSound"},
@@ -149,6 +202,11 @@ TEST_F(WorldTest, EveryListedFieldOfEveryComponentReadsAndPrivateStateIsReadOnly
         {"RotateScript", "speed"},
         {"particleScript", "p1"},
         {"particle2", "p"},
+        {"Ikscript", "animator ikActive rightHandObj lookObj"},
+        {"inAppPurchaseController",
+         "FirstChoice SecondChoice ThirdChoice PlayerCam buttonsForFC buttonsForSC buttonsForTC "
+         "*CurrentChoice"},
+        {"InAppSinglePlayerController", "firstChoice SecondChoice ThirdChoice"},
     };
     const TypeRegistry& registry = TestWorld::Registry();
     std::vector<const Case*> left;
