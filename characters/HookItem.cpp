@@ -166,6 +166,7 @@ void HookItem::describe(engine::Fields& f) {
     f.readOnly("m_HookPosition", &HookItem::m_HookPosition);
     f.readOnly("isAvail", &HookItem::isAvail);
     f.readOnly("animator", &HookItem::animator_);
+    f.op("ItemAvailableToHook", &HookItem::ItemAvailableToHook);
     f.op("showHookButton", &HookItem::showHookButton);
     f.op("hideHookButton", &HookItem::hideHookButton);
     f.op("showUnHookButton", &HookItem::showUnHookButton);

@@ -607,6 +607,7 @@ void LevelManager::describe(engine::Fields& f) {
     f.readOnly("action", &LevelManager::action);
     f.readOnly("gameManagerMaster", &LevelManager::gameManagerMaster);
 
+    f.op("getLevelSpecifics", &LevelManager::getLevelSpecifics);  // answers its path
     f.op("LevelOne", &LevelManager::LevelOne);
     f.op("LevelTwo", &LevelManager::LevelTwo);
     f.op("LevelThree", &LevelManager::LevelThree);

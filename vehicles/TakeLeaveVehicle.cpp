@@ -343,6 +343,7 @@ void TakeLeaveVehicle::describe(engine::Fields& f) {
     f.readOnly("playerPointer", &TakeLeaveVehicle::playerPointer);
     f.readOnly("driving", &TakeLeaveVehicle::driving);
     f.op("DriveVehicle", &TakeLeaveVehicle::DriveVehicle);
+    f.op("SitOnbike", &TakeLeaveVehicle::SitOnbike);
     f.op("LeaveVehicle", &TakeLeaveVehicle::LeaveVehicle);
     f.op("DriveCar", &TakeLeaveVehicle::DriveCar);
     f.op("LeaveCar", &TakeLeaveVehicle::LeaveCar);

@@ -140,6 +140,8 @@ void VehicleCamera::describe(engine::Fields& f) {
     f.readOnly("yVelocity", &VehicleCamera::yVelocity);
     f.readOnly("Switch", &VehicleCamera::Switch);
     f.op("SnapToTarget", &VehicleCamera::SnapToTarget);
+    f.op("CamSwitch", &VehicleCamera::CamSwitch);
+    f.op("AdjustLineOfSight", &VehicleCamera::AdjustLineOfSight);  // answers the distance kept
 }
 
 }  // namespace CameraRelated
