@@ -433,6 +433,28 @@ void AIController::describe(engine::Fields& f) {
     f.field("m_InHandItems", &AIController::m_InHandItems);
     f.field("UpdateNext", &AIController::UpdateNext);
     f.field("b_PickedUp", &AIController::b_PickedUp);
+    // The job in hand: kept by the controller itself, so only read.
+    f.readOnly("m_Item", &AIController::m_Item);
+    f.readOnly("m_Position", &AIController::m_Position);
+    f.readOnly("m_Rotation", &AIController::m_Rotation);
+    f.readOnly("m_NextState", &AIController::m_NextState);
+    f.readOnly("m_PreviousState", &AIController::m_PreviousState);
+    f.readOnly("stateParticles", &AIController::stateParticles);
+    f.readOnly("jobtype", &AIController::jobtype_);
+    f.readOnly("carry", &AIController::carry);
+    f.readOnly("m_Animation", &AIController::m_Animation);
+    f.readOnly("carryAnims", &AIController::carryAnims);
+    f.readOnly("otherAnim", &AIController::otherAnim);
+    // The zones' job set-up, callable as a zone would.
+    f.op("ItemToPickUp", &AIController::ItemToPickUp);
+    f.op("PlaceItem", &AIController::PlaceItem);
+    f.op("DropItem", &AIController::DropItem);
+    f.op("ThrowParticles", &AIController::ThrowParticles);
+    f.op("ItemStateChange", &AIController::ItemStateChange);
+    f.op("PlayAnimation", &AIController::PlayAnimation);
+    f.op("NeedCarry", &AIController::NeedCarry);
+    f.op("NextState", &AIController::NextState);
+    f.op("PlayerPosition", &AIController::PlayerPosition);
     f.op("Execute", &AIController::Execute);
     f.op("checkNextState", &AIController::checkNextState);
     f.op("Carry", static_cast<void (AIController::*)()>(&AIController::Carry));

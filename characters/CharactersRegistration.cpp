@@ -12,6 +12,8 @@
 #include "characters/Shovel.h"
 #include "characters/TrollyController.h"
 #include "characters/AIController.h"
+#include "characters/PlayerCollection.h"
+#include "engine/StaticFields.h"
 
 void RegisterCharactersTypes(engine::TypeRegistry& registry) {
     registry.Register<JoystickEvent>();
@@ -26,4 +28,7 @@ void RegisterCharactersTypes(engine::TypeRegistry& registry) {
     registry.Register<Hearth::Trolly::TrollyController>();
     registry.Register<Shovel>();
     registry.Register<Hearth::AI::AIController>();
+    // Every item the controllers took or put down, as object paths (none once its scene is gone).
+    engine::StaticFields::Global().RegisterGetter("PlayerCollection.ItemCollected",
+                                                  [] { return PlayerCollection::ItemCollected(); });
 }

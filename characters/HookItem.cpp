@@ -159,6 +159,14 @@ void HookItem::describe(engine::Fields& f) {
     f.field("characterData", &HookItem::characterData);
     f.field("isSelfie", &HookItem::isSelfie);
     f.field("m_LookAtObject", &HookItem::m_LookAtObject);
+    f.readOnly("m_Item", &HookItem::m_Item);
+    f.readOnly("m_Particles", &HookItem::m_Particles);
+    f.readOnly("m_LeftHPosition", &HookItem::m_LeftHPosition);
+    f.readOnly("m_RightHPosition", &HookItem::m_RightHPosition);
+    f.readOnly("m_HookPosition", &HookItem::m_HookPosition);
+    f.readOnly("isAvail", &HookItem::isAvail);
+    f.readOnly("animator", &HookItem::animator_);
+    f.op("ItemAvailableToHook", &HookItem::ItemAvailableToHook);
     f.op("showHookButton", &HookItem::showHookButton);
     f.op("hideHookButton", &HookItem::hideHookButton);
     f.op("showUnHookButton", &HookItem::showUnHookButton);

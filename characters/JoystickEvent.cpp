@@ -11,6 +11,7 @@ void JoystickEvent::describe(engine::Fields& f) {
     f.field("walkSpeed", &JoystickEvent::walkSpeed);
     f.field("runSpeed", &JoystickEvent::runSpeed);
     f.field("Sound_Object", &JoystickEvent::Sound_Object);
+    f.readOnly("animator", &JoystickEvent::animator_);
     f.op("Run", &JoystickEvent::Run);
     f.op("Stop", &JoystickEvent::Stop);
 }

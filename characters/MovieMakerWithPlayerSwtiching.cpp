@@ -71,6 +71,8 @@ void MovieMakerWithPlayerSwtiching::CameraSwitch() {
 
 void MovieMakerWithPlayerSwtiching::describe(engine::Fields& f) {
     f.field("cam", &MovieMakerWithPlayerSwtiching::cam);
+    f.readOnly("vcamera", &MovieMakerWithPlayerSwtiching::vcamera);
+    f.readOnly("Player", &MovieMakerWithPlayerSwtiching::Player);
     f.op("SetUpNewPlayer", &MovieMakerWithPlayerSwtiching::SetUpNewPlayer);
     f.op("RotateCamera", &MovieMakerWithPlayerSwtiching::RotateCamera);
     f.op("CameraSwitch", &MovieMakerWithPlayerSwtiching::CameraSwitch);

@@ -186,5 +186,6 @@ void PickItem::describe(engine::Fields& f) {
     f.field("requirePosition", &PickItem::requirePosition);
     f.field("AI", &PickItem::AI);
     f.field("pair", &PickItem::pair);
+    f.readOnly("character", &PickItem::character);
     f.op("UpdateNextState", &PickItem::UpdateNextState);
 }

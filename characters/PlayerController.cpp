@@ -482,6 +482,31 @@ void PlayerController::describe(engine::Fields& f) {
     f.field("b_useShovel", &PlayerController::b_useShovel);
     f.field("b_PickedUp", &PlayerController::b_PickedUp);
     f.field("workWithShovel", &PlayerController::workWithShovel);
+    // The job in hand: kept by the controller itself, so only read.
+    f.readOnly("m_Item", &PlayerController::m_Item);
+    f.readOnly("m_Position", &PlayerController::m_Position);
+    f.readOnly("m_Rotation", &PlayerController::m_Rotation);
+    f.readOnly("m_NextState", &PlayerController::m_NextState);
+    f.readOnly("m_PreviousState", &PlayerController::m_PreviousState);
+    f.readOnly("stateParticles", &PlayerController::stateParticles);
+    f.readOnly("jobtype", &PlayerController::jobtype_);
+    f.readOnly("m_Animation", &PlayerController::m_Animation);
+    f.readOnly("carry", &PlayerController::carry);
+    f.readOnly("carryAnims", &PlayerController::carryAnims);
+    f.readOnly("handPair", &PlayerController::handPair);
+    f.readOnly("otherAnim", &PlayerController::otherAnim);
+    // The zones' job set-up, callable as a zone would.
+    f.op("ItemToPickUp", &PlayerController::ItemToPickUp);
+    f.op("IK_ItemToPickUp", &PlayerController::IK_ItemToPickUp);
+    f.op("PlaceItem", &PlayerController::PlaceItem);
+    f.op("IK_PlaceItem", &PlayerController::IK_PlaceItem);
+    f.op("DropItem", &PlayerController::DropItem);
+    f.op("ThrowParticles", &PlayerController::ThrowParticles);
+    f.op("ItemStateChange", &PlayerController::ItemStateChange);
+    f.op("PlayAnimation", &PlayerController::PlayAnimation);
+    f.op("NeedCarry", &PlayerController::NeedCarry);
+    f.op("NextState", &PlayerController::NextState);
+    f.op("PlayerPosition", &PlayerController::PlayerPosition);
     f.op("PickUpItem", &PlayerController::PickUpItem);
     f.op("UseShovel", &PlayerController::UseShovel);
     f.op("checkNextState", &PlayerController::checkNextState);

@@ -227,6 +227,9 @@ void PlayerSwitching::describe(engine::Fields& f) {
     f.field("camSettings", &PlayerSwitching::camSettings);
     f.field("minimap", &PlayerSwitching::minimap);
     f.field("CameraButton", &PlayerSwitching::CameraButton);
+    f.readOnly("x", &PlayerSwitching::x);
+    f.readOnly("number", &PlayerSwitching::number);
+    f.op("getCurrentPlayer", &PlayerSwitching::getCurrentPlayer);  // answers its path
     f.op("getPlayer", &PlayerSwitching::getPlayer);
     f.op("getDad", &PlayerSwitching::getDad);
     f.op("getMom", &PlayerSwitching::getMom);

@@ -54,4 +54,9 @@ engine::Sequence Shovel::Burst() {
     if (particles) particles->SetActive(false);
 }
 
-void Shovel::describe(engine::Fields& f) { f.field("particles", &Shovel::particles); }
+void Shovel::describe(engine::Fields& f) {
+    f.field("particles", &Shovel::particles);
+    f.readOnly("player", &Shovel::player);
+    f.readOnly("ice", &Shovel::ice);
+    f.readOnly("counted", &Shovel::counted);
+}

@@ -41,6 +41,7 @@ void UseIK::describe(engine::Fields& f) {
     f.field("bodyTransform", &UseIK::bodyTransform);
     f.field("useHand", &UseIK::useHand);
     f.field("useHandNFoot", &UseIK::useHandNFoot);
+    f.readOnly("animator", &UseIK::animator_);
     f.op("SetPair", &UseIK::SetPair);
     f.op("SetfootPair", &UseIK::SetfootPair);
 }

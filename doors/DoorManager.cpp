@@ -61,6 +61,8 @@ void DoorManager::describe(engine::Fields& f) {
     f.field("movePlayerWait", &DoorManager::movePlayerWait);
     f.field("isMoving", &DoorManager::isMoving);
     f.field("destination", &DoorManager::destination);
+    f.readOnly("animator", &DoorManager::anim_);
+    f.readOnly("navigationSuspended", &DoorManager::navSuspended_);
 }
 
 void DoorManager::Start() {

@@ -7,6 +7,10 @@ void DoorOpenInside::describe(engine::Fields& f) {
     f.field("RoomItems", &DoorOpenInside::RoomItems);
     f.field("Tags", &DoorOpenInside::Tags);
     f.field("doorOpened", &DoorOpenInside::doorOpened);
+    // What it found at start: the door's animation controller, its solid collider, the opposite trigger.
+    f.readOnly<DoorOpenInside>("animator", [](const DoorOpenInside& d) { return d.parts_.animator; });
+    f.readOnly<DoorOpenInside>("solid", [](const DoorOpenInside& d) { return d.parts_.solid; });
+    f.readOnly<DoorOpenInside>("opposite", [](const DoorOpenInside& d) { return d.parts_.opposite; });
 }
 
 void DoorOpenInside::Start() { parts_ = DoorParts::Find(gameObject(), true); }

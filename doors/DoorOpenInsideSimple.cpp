@@ -3,7 +3,13 @@
 #include "engine/Fields.h"
 #include "engine/physics/Collider.h"
 
-void DoorOpenInsideSimple::describe(engine::Fields& f) { f.field("RoomItems", &DoorOpenInsideSimple::RoomItems); }
+void DoorOpenInsideSimple::describe(engine::Fields& f) {
+    f.field("RoomItems", &DoorOpenInsideSimple::RoomItems);
+    // What it found at start: the door's animation controller, its solid collider, the opposite trigger.
+    f.readOnly<DoorOpenInsideSimple>("animator", [](const DoorOpenInsideSimple& d) { return d.parts_.animator; });
+    f.readOnly<DoorOpenInsideSimple>("solid", [](const DoorOpenInsideSimple& d) { return d.parts_.solid; });
+    f.readOnly<DoorOpenInsideSimple>("opposite", [](const DoorOpenInsideSimple& d) { return d.parts_.opposite; });
+}
 
 void DoorOpenInsideSimple::Start() { parts_ = DoorParts::Find(gameObject(), true); }
 

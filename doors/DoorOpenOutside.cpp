@@ -9,6 +9,10 @@
 void DoorOpenOutside::describe(engine::Fields& f) {
     f.field("RoomItems", &DoorOpenOutside::RoomItems);
     f.field("Tags", &DoorOpenOutside::Tags);
+    // What it found at start: the door's animation controller, its solid collider, the opposite trigger.
+    f.readOnly<DoorOpenOutside>("animator", [](const DoorOpenOutside& d) { return d.parts_.animator; });
+    f.readOnly<DoorOpenOutside>("solid", [](const DoorOpenOutside& d) { return d.parts_.solid; });
+    f.readOnly<DoorOpenOutside>("opposite", [](const DoorOpenOutside& d) { return d.parts_.opposite; });
 }
 
 void DoorOpenOutside::Start() { parts_ = DoorParts::Find(gameObject(), false); }

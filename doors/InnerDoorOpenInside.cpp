@@ -11,6 +11,10 @@ void InnerDoorOpenInside::describe(engine::Fields& f) {
     f.field("outterDCheck", &InnerDoorOpenInside::outterDCheck);
     f.field("Tags", &InnerDoorOpenInside::Tags);
     f.field("SimpleDoorTags", &InnerDoorOpenInside::SimpleDoorTags);
+    // What it found at start: the door's animation controller, its solid collider, the opposite trigger.
+    f.readOnly<InnerDoorOpenInside>("animator", [](const InnerDoorOpenInside& d) { return d.parts_.animator; });
+    f.readOnly<InnerDoorOpenInside>("solid", [](const InnerDoorOpenInside& d) { return d.parts_.solid; });
+    f.readOnly<InnerDoorOpenInside>("opposite", [](const InnerDoorOpenInside& d) { return d.parts_.opposite; });
 }
 
 void InnerDoorOpenInside::Start() { parts_ = DoorParts::Find(gameObject(), true); }

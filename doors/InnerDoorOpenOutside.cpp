@@ -12,6 +12,10 @@ void InnerDoorOpenOutside::describe(engine::Fields& f) {
     f.field("doubleCheck", &InnerDoorOpenOutside::doubleCheck);
     f.field("Tags", &InnerDoorOpenOutside::Tags);
     f.field("SimpleDoorTags", &InnerDoorOpenOutside::SimpleDoorTags);
+    // What it found at start: the door's animation controller, its solid collider, the opposite trigger.
+    f.readOnly<InnerDoorOpenOutside>("animator", [](const InnerDoorOpenOutside& d) { return d.parts_.animator; });
+    f.readOnly<InnerDoorOpenOutside>("solid", [](const InnerDoorOpenOutside& d) { return d.parts_.solid; });
+    f.readOnly<InnerDoorOpenOutside>("opposite", [](const InnerDoorOpenOutside& d) { return d.parts_.opposite; });
 }
 
 void InnerDoorOpenOutside::Start() { parts_ = DoorParts::Find(gameObject(), false); }

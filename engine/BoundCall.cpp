@@ -29,12 +29,24 @@ std::string BoundCall::Resolve(ReadContext& ctx) {
     if (!object) return fail(error.empty() ? fmt::format("no object at path \"{}\"", target) : error);
     const TypeInfo* type = nullptr;
     if (!ctx.registry->FindComponent(*object, component, &type, &error)) return fail(error);
-    const OpDef* op = type->fields.FindOp(operation);
-    if (!op) return fail(fmt::format("{} has no operation \"{}\"", type->name, operation));
-    if (op->argument && argument.is_null())
+    const std::vector<const OpDef*> forms = type->fields.FindOps(operation);
+    if (forms.empty()) return fail(fmt::format("{} has no operation \"{}\"", type->name, operation));
+    // The form the argument fits: a list of N for one of N >= 2, else one argument or none.
+    const OpDef* op = forms.front();
+    for (const OpDef* form : forms) {
+        const std::size_t n = form->arguments.size();
+        if ((n >= 2 && argument.is_array() && argument.size() == n) || (n == 1 && !argument.is_null()) ||
+            (n == 0 && argument.is_null()))
+            op = form;
+    }
+    const std::size_t wanted = op->arguments.size();
+    if (wanted == 1 && argument.is_null())
         return fail(fmt::format("{}.{} takes a {} argument", type->name, operation, op->argument->Name()));
-    if (!op->argument && !argument.is_null())
+    if (wanted == 0 && !argument.is_null())
         return fail(fmt::format("{}.{} takes no argument", type->name, operation));
+    if (wanted >= 2 && (!argument.is_array() || argument.size() != wanted))
+        return fail(fmt::format("{}.{} takes {} arguments, given as a list of {}", type->name, operation, wanted,
+                                wanted));
     resolvedTarget = object;
     return {};
 }

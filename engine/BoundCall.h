@@ -6,7 +6,8 @@
 //     { "target": "/GameManager", "component": "Managers::GameManagerMaster",
 //       "operation": "LoadLevel", "argument": 3 }
 // "target" may also be "./Child" inside a prefab (from the prefab instance's root); "argument" is left out
-// (or null) for an operation without one. The loader checks, once every object exists, that the object,
+// (or null) for an operation without one, and is a list of them for an operation of several
+// ("argument": [2, 0] for PlayFromTimelines(int director, int timelineIndex)). The loader checks, once every object exists, that the object,
 // the component on it and the operation exist and that the argument fits; a problem names all three.
 
 #include <string>

@@ -493,19 +493,61 @@ void Console::RegisterFieldCommands() {
                         return Error(OneLine(status.error));
                     });
 
-    RegisterCommand("call", "call PATH COMPONENT OPERATION [ARG]",
-                    [](Console& console, const std::vector<std::string>& args, const std::string& rest) -> std::string {
-                        if (args.size() < 3) return Error("usage: call PATH COMPONENT OPERATION [ARG]");
-                        const Ref<GameObject> object = console.FindObject(args[0]);
-                        if (!object) return Error(fmt::format("no object at '{}'", args[0]));
+    RegisterCommand(
+        "call", "call PATH COMPONENT OPERATION [ARG...]",
+        [](Console& console, const std::vector<std::string>& args, const std::string& rest) -> std::string {
+            if (args.size() < 3) return Error("usage: call PATH COMPONENT OPERATION [ARG...]");
+            const Ref<GameObject> object = console.FindObject(args[0]);
+            if (!object) return Error(fmt::format("no object at '{}'", args[0]));
+            if (!console.registry()) return Error("no type registry in this console");
+            const TypeRegistry& registry = *console.registry();
+            const TypeInfo* type = nullptr;
+            std::string why;
+            const Ref<Component> component = registry.FindComponent(*object, args[1], &type, &why);
+            if (!component) return Error(OneLine(why));
+            const std::vector<const OpDef*> forms = registry.FindOps(*component, *type, args[2]);
+            bool words = false, answers = false;
+            for (const OpDef* form : forms) {
+                words = words || form->arguments.size() >= 2 || forms.size() > 1;
+                answers = answers || form->result;
+            }
+            std::string result;
+            Status status;
+            if (words) {
+                // Several arguments: one word each ("a b" in quotes for a word with spaces).
+                status = registry.CallWords(*component, *type, args[2],
+                                            std::vector<std::string>(args.begin() + 3, args.end()), &result);
+            } else {
+                // One argument is the rest of the line, spaces and all ("Say see you later").
+                std::optional<std::string> argument;
+                if (args.size() > 3) {
+                    argument = std::string(Trim(TextAfter(rest, 3)));
+                    if (*argument == "\"\"") argument->clear();
+                }
+                status = registry.Call(*component, *type, args[2], argument, &result);
+            }
+            if (!status) return Error(OneLine(status.error));
+            return answers ? OneLine(result) : Ok();
+        });
+
+    RegisterCommand("fields", "fields COMPONENT",
+                    [](Console& console, const std::vector<std::string>& args, const std::string&) -> std::string {
+                        if (args.size() != 1) return Error("usage: fields COMPONENT");
                         if (!console.registry()) return Error("no type registry in this console");
-                        std::optional<std::string> argument;
-                        if (args.size() > 3) {
-                            argument = std::string(Trim(TextAfter(rest, 3)));
-                            if (*argument == "\"\"") argument->clear();
+                        std::string why;
+                        const TypeInfo* type = console.registry()->Find(args[0], &why);
+                        if (!type) return Error(OneLine(why));
+                        std::vector<std::string> lines;
+                        for (const FieldDef& f : type->fields.fields())
+                            lines.push_back(fmt::format("field {} {}{}", f.name, f.type->Name(),
+                                                        f.hasSetter ? "" : " read-only"));
+                        for (const OpDef& o : type->fields.ops()) {
+                            std::string kinds;
+                            for (const ValueType* t : o.arguments) kinds += (kinds.empty() ? "" : ", ") + t->Name();
+                            lines.push_back(fmt::format("op {}({}){}", o.name, kinds,
+                                                        o.result ? " -> " + o.result->Name() : std::string()));
                         }
-                        const Status status = console.registry()->Call(*object, args[1], args[2], argument);
-                        return status ? Ok() : Error(OneLine(status.error));
+                        return Lines(lines);
                     });
 
     RegisterCommand("static", "static CLASS.FIELD [= VALUE]",

@@ -30,7 +30,7 @@ class TypeRegistry;
 // Empty lines and lines starting with '#' are not commands and get no answer.
 //
 // Settings commands ("prefs ...") always work on SettingsStore::Current(), the store the game itself uses.
-// get/set/call/types/find name component types through the TypeRegistry given at construction (or later
+// get/set/call/fields/types/find name component types through the TypeRegistry given at construction (or later
 // with SetRegistry); without one, get/set/call/types answer an error and find matches type names only.
 class Console {
 public:

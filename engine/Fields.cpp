@@ -50,8 +50,9 @@ void Fields::Add(FieldDef def) {
 }
 
 void Fields::AddOp(OpDef def) {
+    // Forms of one name that differ in their number of arguments live side by side.
     for (auto& existing : ops_)
-        if (existing.name == def.name) {
+        if (existing.name == def.name && existing.arguments.size() == def.arguments.size()) {
             existing = std::move(def);
             return;
         }
@@ -68,6 +69,13 @@ const OpDef* Fields::FindOp(std::string_view name) const {
     for (const auto& o : ops_)
         if (o.name == name) return &o;
     return nullptr;
+}
+
+std::vector<const OpDef*> Fields::FindOps(std::string_view name) const {
+    std::vector<const OpDef*> out;
+    for (const auto& o : ops_)
+        if (o.name == name) out.push_back(&o);
+    return out;
 }
 
 // ---- text helpers ----

@@ -22,6 +22,14 @@
 // the field "enabled" (through enabled()/SetEnabled) without declaring it. A derived type's describe may
 // call its base's describe first; a field declared twice keeps the last declaration.
 //
+// Operations may take several arguments of field kinds (f.op("Place", &Pointer::Place) for
+// Place(Ref<GameObject>, glm::vec3, int)), may return a value of a field kind (the console answers it),
+// and may be overloaded by their number of arguments (spell each form out with a static_cast). Records
+// list operations too; they are called through the dotted path of the field holding the record
+// ("lbehaviours.GenericTrigger"). State a component keeps to itself is listed with
+// f.readOnly("jobtype", &PlayerController::jobtype_) (a data member) or f.readOnly("levelId", &C::getter):
+// the console reads it, and files and `set` refuse it.
+//
 // Field kinds (and how scene files write them):
 //   bool                        true / false (or 0 / 1)
 //   int, float, double          numbers (other whole-number types too: unsigned, std::int64_t...)
@@ -65,6 +73,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -195,11 +204,17 @@ struct FieldDef {
 // One bindable operation.
 struct OpDef {
     std::string name;
-    const ValueType* argument = nullptr;  // null: takes no argument
-    // Makes a default argument, lets `fill` write it (fill is not called for an operation without an
-    // argument), then runs the operation; exceptions pass through to the caller, who catches them.
+    const ValueType* argument = nullptr;      // the argument of a one-argument operation; null otherwise
+    std::vector<const ValueType*> arguments;  // every argument's kind, in order (empty: takes none)
+    const ValueType* result = nullptr;        // the kind of the value it returns; null: returns nothing
+    // Makes default arguments, lets `fill` write each one (index, value; not called for an operation
+    // without arguments), then runs the operation and hands what it returned to `result` (when it
+    // returns something and `result` is set); exceptions pass through to the caller, who catches them.
     // False when the component is not of the declaring type or fill returned false (nothing ran).
-    std::function<bool(Component&, const std::function<bool(void* argument)>& fill)> invoke;
+    // The owner is the component, or the record (a field's value) the operation belongs to.
+    std::function<bool(const FieldOwner& owner, const std::function<bool(std::size_t index, void* argument)>& fill,
+                       const std::function<void(const void* value)>& result)>
+        invoke;
 };
 
 // The fields and operations of one component type or record, in declaration order.
@@ -278,52 +293,131 @@ public:
         Add(std::move(def));
     }
 
+    // A data member the console may read but nothing may set (private run-time state):
+    // f.readOnly("levelId", &GameManagerMaster::levelId).
+    template <class C, class M>
+        requires(!std::is_function_v<M>)
+    void readOnly(std::string name, M C::*member) {
+        static_assert(FieldValue<M>, "this member's type is not a field kind (see engine/Fields.h)");
+        FieldDef def;
+        def.name = std::move(name);
+        def.type = &ValueTypeOf<M>();
+        def.declaredOn = &typeid(C);
+        def.hasSetter = false;
+        def.read = [member](const FieldOwner& owner, const std::function<void(const void*)>& fn) {
+            C* self = owner.As<C>();
+            if (!self) return false;
+            fn(&(self->*member));
+            return true;
+        };
+        def.write = [](const FieldOwner&, const std::function<bool(void*)>&) { return false; };
+        Add(std::move(def));
+    }
+
+    // A value worked out from the owner, read-only: f.readOnly<Door>("animator", [](const Door& d) {
+    // return d.parts_.animator; }) (C named explicitly).
+    template <class C, class F>
+        requires(std::is_invocable_v<const F&, const C&> && !std::is_member_pointer_v<F>)
+    void readOnly(std::string name, F get) {
+        using T = std::remove_cvref_t<std::invoke_result_t<const F&, const C&>>;
+        static_assert(FieldValue<T>, "this value's type is not a field kind (see engine/Fields.h)");
+        FieldDef def;
+        def.name = std::move(name);
+        def.type = &ValueTypeOf<T>();
+        def.declaredOn = &typeid(C);
+        def.hasSetter = false;
+        def.read = [get](const FieldOwner& owner, const std::function<void(const void*)>& fn) {
+            C* self = owner.As<C>();
+            if (!self) return false;
+            const T copy = get(*self);
+            fn(&copy);
+            return true;
+        };
+        def.write = [](const FieldOwner&, const std::function<bool(void*)>&) { return false; };
+        Add(std::move(def));
+    }
+
     // An operation without an argument: f.op("PauseMenu", &Pointer::PauseMenu).
     template <class C>
     void op(std::string name, void (C::*fn)()) {
-        static_assert(std::is_base_of_v<Component, C>, "operations belong to component types");
-        OpDef def;
-        def.name = std::move(name);
-        def.invoke = [fn](Component& target, const std::function<bool(void*)>&) {
-            C* self = dynamic_cast<C*>(&target);
-            if (!self) return false;
-            (self->*fn)();
-            return true;
-        };
-        AddOp(std::move(def));
+        AddOp(MakeOp<C, void>(std::move(name), [fn](C& self) { (self.*fn)(); }));
     }
 
     // An operation with one argument of a field kind (int, float, bool, std::string, ...):
     // f.op("LoadLevel", &Pointer::LoadLevel), f.op("Say", &Pointer::Say).
     template <class C, class A>
     void op(std::string name, void (C::*fn)(A)) {
-        static_assert(std::is_base_of_v<Component, C>, "operations belong to component types");
-        using T = std::remove_cvref_t<A>;
-        static_assert(FieldValue<T>, "this operation's argument type is not a field kind");
-        OpDef def;
-        def.name = std::move(name);
-        def.argument = &ValueTypeOf<T>();
-        def.invoke = [fn](Component& target, const std::function<bool(void*)>& fill) {
-            C* self = dynamic_cast<C*>(&target);
-            if (!self) return false;
-            T argument{};
-            if (!fill(&argument)) return false;
-            (self->*fn)(argument);
-            return true;
-        };
-        AddOp(std::move(def));
+        AddOp(MakeOp<C, void, A>(std::move(name), [fn](C& self, A a) { (self.*fn)(std::forward<A>(a)); }));
     }
 
-    // Adds (or replaces, keeping its place) a field or operation of the same name.
+    // An operation with several arguments, or one that returns a value of a field kind (the console's
+    // call answers it): f.op("PlayFromTimelines", &CutSceneManager::PlayFromTimelines) for (int, int).
+    // An overloaded name needs its form spelled out: static_cast<void (C::*)(Ref<Transform>, float)>(...).
+    template <class C, class R, class... A>
+        requires(sizeof...(A) >= 2 || !std::is_void_v<R>)
+    void op(std::string name, R (C::*fn)(A...)) {
+        AddOp(MakeOp<C, R, A...>(std::move(name),
+                                 [fn](C& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); }));
+    }
+    template <class C, class R, class... A>
+        requires(sizeof...(A) >= 1 || !std::is_void_v<R>)
+    void op(std::string name, R (C::*fn)(A...) const) {
+        AddOp(MakeOp<C, R, A...>(std::move(name),
+                                 [fn](C& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); }));
+    }
+
+    // Adds (or replaces, keeping its place) a field of the same name, or an operation of the same name
+    // and number of arguments.
     void Add(FieldDef def);
     void AddOp(OpDef def);
 
     const std::vector<FieldDef>& fields() const { return fields_; }
     const std::vector<OpDef>& ops() const { return ops_; }
     const FieldDef* Find(std::string_view name) const;
-    const OpDef* FindOp(std::string_view name) const;
+    const OpDef* FindOp(std::string_view name) const;  // the first form of that name
+    // Every form of that name (an overloaded operation has one per number of arguments).
+    std::vector<const OpDef*> FindOps(std::string_view name) const;
 
 private:
+    // The operation `run(self, arguments...)` on a C: each argument is a field kind, made default and
+    // filled in order; a returned value goes to the caller's `result`.
+    template <class C, class R, class... A, class Run>
+    static OpDef MakeOp(std::string name, Run run) {
+        static_assert(std::is_base_of_v<Component, C> || Describable<C>,
+                      "operations belong to component types and records");
+        static_assert((FieldValue<std::remove_cvref_t<A>> && ...),
+                      "an operation's argument type is not a field kind (see engine/Fields.h)");
+        static_assert(std::is_void_v<R> || FieldValue<std::remove_cvref_t<R>>,
+                      "an operation's result type is not a field kind (see engine/Fields.h)");
+        OpDef def;
+        def.name = std::move(name);
+        def.arguments = {&ValueTypeOf<std::remove_cvref_t<A>>()...};
+        if (def.arguments.size() == 1) def.argument = def.arguments.front();
+        if constexpr (!std::is_void_v<R>) def.result = &ValueTypeOf<std::remove_cvref_t<R>>();
+        def.invoke = [run](const FieldOwner& owner, const std::function<bool(std::size_t, void*)>& fill,
+                           const std::function<void(const void*)>& result) {
+            C* self = owner.As<C>();
+            if (!self) return false;
+            std::tuple<std::remove_cvref_t<A>...> values{};
+            bool filled = true;
+            std::apply(
+                [&](auto&... value) {
+                    std::size_t index = 0;
+                    ((filled = filled && fill(index++, &value)), ...);
+                },
+                values);
+            if (!filled) return false;
+            if constexpr (std::is_void_v<R>) {
+                std::apply([&](auto&... value) { run(*self, value...); }, values);
+            } else {
+                const std::remove_cvref_t<R> value = std::apply([&](auto&... v) { return run(*self, v...); }, values);
+                if (result) result(&value);
+            }
+            return true;
+        };
+        return def;
+    }
+
     std::vector<FieldDef> fields_;
     std::vector<OpDef> ops_;
 };

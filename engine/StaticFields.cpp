@@ -11,7 +11,25 @@ StaticFields& StaticFields::Global() {
 
 void StaticFields::Add(std::string name, void* variable, const ValueType& type) {
     if (!variable) return;
-    entries_[std::move(name)] = Entry{variable, &type};
+    entries_[std::move(name)] = Entry{variable, &type, {}};
+}
+
+void StaticFields::AddGetter(std::string name, const ValueType& type,
+                             std::function<void(const std::function<void(void*)>&)> produce) {
+    if (!produce) return;
+    entries_[std::move(name)] = Entry{nullptr, &type, std::move(produce)};
+}
+
+void StaticFields::Visit(const Entry& entry, const std::function<void(void*)>& fn) {
+    if (entry.produce)
+        entry.produce(fn);
+    else
+        fn(entry.variable);
+}
+
+bool StaticFields::IsReadOnly(std::string_view name) const {
+    auto it = entries_.find(name);
+    return it != entries_.end() && it->second.produce;
 }
 
 void StaticFields::Remove(std::string_view name) {
@@ -48,9 +66,11 @@ Result<std::string> StaticFields::Get(std::string_view name) const {
     const Entry* entry = Match(name, rest, error);
     if (!entry) return Result<std::string>::Fail(error);
     std::string out;
-    error = VisitValuePath(entry->variable, *entry->type, rest, false, [&](void* v, const ValueType& t) {
-        out = t.ToText(v);
-        return false;
+    Visit(*entry, [&](void* value) {
+        error = VisitValuePath(value, *entry->type, rest, false, [&](void* v, const ValueType& t) {
+            out = t.ToText(v);
+            return false;
+        });
     });
     if (!error.empty()) return Result<std::string>::Fail(fmt::format("{}: {}", name, error));
     return Result<std::string>::Ok(std::move(out));
@@ -62,9 +82,11 @@ Result<json> StaticFields::GetJson(std::string_view name) const {
     const Entry* entry = Match(name, rest, error);
     if (!entry) return Result<json>::Fail(error);
     json out;
-    error = VisitValuePath(entry->variable, *entry->type, rest, false, [&](void* v, const ValueType& t) {
-        out = t.ToJson(v);
-        return false;
+    Visit(*entry, [&](void* value) {
+        error = VisitValuePath(value, *entry->type, rest, false, [&](void* v, const ValueType& t) {
+            out = t.ToJson(v);
+            return false;
+        });
     });
     if (!error.empty()) return Result<json>::Fail(fmt::format("{}: {}", name, error));
     return Result<json>::Ok(std::move(out));
@@ -75,6 +97,7 @@ Status StaticFields::Set(std::string_view name, std::string_view text) const {
     std::string error;
     const Entry* entry = Match(name, rest, error);
     if (!entry) return Status::Fail(error);
+    if (entry->produce) return Status::Fail(fmt::format("{} is read-only", name));
     ReadContext ctx;
     bool ok = false;
     error = VisitValuePath(entry->variable, *entry->type, rest, true, [&](void* v, const ValueType& t) {

@@ -266,55 +266,161 @@ Status TypeRegistry::SetText(const GameObject& object, std::string_view typeName
 
 namespace {
 
-Status RunOp(const TypeRegistry& registry, Component& component, const TypeInfo& type, std::string_view operation,
-             bool hasArgument, const std::function<bool(void*, const ValueType&, ReadContext&)>& parse) {
-    const OpDef* op = type.fields.FindOp(operation);
-    if (!op) return Status::Fail(fmt::format("{} has no operation \"{}\"", type.name, operation));
-    if (op->argument && !hasArgument)
-        return Status::Fail(fmt::format("{}.{} takes a {} argument", type.name, operation, op->argument->Name()));
-    if (!op->argument && hasArgument)
-        return Status::Fail(fmt::format("{}.{} takes no argument", type.name, operation));
+// "(int, float)": the kinds an operation takes, for messages.
+std::string ArgumentKinds(const OpDef& op) {
+    std::string out;
+    for (const ValueType* t : op.arguments) out += (out.empty() ? "" : ", ") + t->Name();
+    return "(" + out + ")";
+}
+
+using ParseArgument = std::function<bool(std::size_t, void*, const ValueType&, ReadContext&)>;
+
+// Runs the owner's operation with `given` arguments, each parsed by `parse(index, value, kind, ctx)`;
+// the text of a returned value goes to `result`. `ownerName` names the owner in messages.
+Status RunOpOn(const TypeRegistry& registry, const Fields& fields, const FieldOwner& owner, const std::string& ownerName,
+               std::string_view operation, std::size_t given, const ParseArgument& parse, std::string* result) {
+    const std::vector<const OpDef*> forms = fields.FindOps(operation);
+    if (forms.empty()) return Status::Fail(fmt::format("{} has no operation \"{}\"", ownerName, operation));
+    const OpDef* op = forms.front();
+    for (const OpDef* form : forms)
+        if (form->arguments.size() == given) op = form;
+    const std::size_t wanted = op->arguments.size();
+    if (given != wanted && forms.size() > 1) {
+        std::string kinds;
+        for (const OpDef* form : forms) kinds += (kinds.empty() ? "" : " or ") + ArgumentKinds(*form);
+        return Status::Fail(fmt::format("{}.{} takes {}, got {} argument{}", ownerName, operation, kinds, given,
+                                        given == 1 ? "" : "s"));
+    }
+    if (given != wanted) {
+        if (wanted == 0) return Status::Fail(fmt::format("{}.{} takes no argument", ownerName, operation));
+        if (wanted == 1 && given == 0)
+            return Status::Fail(fmt::format("{}.{} takes a {} argument", ownerName, operation, op->argument->Name()));
+        return Status::Fail(fmt::format("{}.{} takes {} argument{} {}, got {}", ownerName, operation, wanted,
+                                        wanted == 1 ? "" : "s", ArgumentKinds(*op), given));
+    }
     ReadContext ctx;
     ctx.registry = &registry;
     bool filled = true;
+    std::size_t failedAt = 0;
     try {
-        const bool ran = op->invoke(component, [&](void* argument) {
-            filled = parse(argument, *op->argument, ctx);
-            return filled;
-        });
-        if (!filled)
-            return Status::Fail(
-                fmt::format("{}.{}: bad argument: {}", type.name, operation, FirstProblem(ctx, 0)));
-        if (!ran) return Status::Fail(fmt::format("the component is not a {}", type.name));
+        const bool ran = op->invoke(
+            owner,
+            [&](std::size_t index, void* argument) {
+                filled = parse(index, argument, *op->arguments[index], ctx);
+                failedAt = index;
+                return filled;
+            },
+            [&](const void* value) {
+                if (result && op->result) *result = op->result->ToText(value);
+            });
+        if (!filled) {
+            if (wanted == 1)
+                return Status::Fail(
+                    fmt::format("{}.{}: bad argument: {}", ownerName, operation, FirstProblem(ctx, 0)));
+            return Status::Fail(fmt::format("{}.{}: bad argument {} ({}): {}", ownerName, operation, failedAt + 1,
+                                            op->arguments[failedAt]->Name(), FirstProblem(ctx, 0)));
+        }
+        if (!ran) return Status::Fail(fmt::format("the component is not a {}", ownerName));
     } catch (const std::exception& e) {
-        return Status::Fail(fmt::format("{}.{} threw: {}", type.name, operation, e.what()));
+        return Status::Fail(fmt::format("{}.{} threw: {}", ownerName, operation, e.what()));
     } catch (...) {
-        return Status::Fail(fmt::format("{}.{} threw an unknown exception", type.name, operation));
+        return Status::Fail(fmt::format("{}.{} threw an unknown exception", ownerName, operation));
     }
     return Status::Ok();
 }
 
+// "lbehaviours.PickUpAction" runs PickUpAction of the record in the field lbehaviours; a name without
+// a dot is the component's own operation.
+Status RunOp(const TypeRegistry& registry, Component& component, const TypeInfo& type, std::string_view operation,
+             std::size_t given, const ParseArgument& parse, std::string* result) {
+    const std::size_t dot = operation.rfind('.');
+    if (dot == std::string_view::npos)
+        return RunOpOn(registry, type.fields, FieldOwner{&component}, type.name, operation, given, parse, result);
+    const std::string_view path = operation.substr(0, dot);
+    const std::string_view name = operation.substr(dot + 1);
+    const std::string ownerName = fmt::format("{}.{}", type.name, path);
+    Status status = Status::Fail(fmt::format("{} could not be reached", ownerName));
+    // Reached as for reading, so that a record held read-only (LevelManager.action) can still act; a
+    // data member hands over the record itself, which the operation may change in place.
+    const std::string error =
+        VisitFieldPath(type.fields, FieldOwner{&component}, path, false, [&](void* value, const ValueType& t) {
+            const Fields* fields = t.RecordFields();
+            if (!fields) {
+                status = Status::Fail(fmt::format("{} is a {}, which has no operations", ownerName, t.Name()));
+                return false;
+            }
+            status = RunOpOn(registry, *fields, FieldOwner{nullptr, value, t.RecordTypeId()}, ownerName, name, given,
+                             parse, result);
+            return false;
+        });
+    if (!error.empty()) return Status::Fail(fmt::format("{}: {}", ownerName, error));
+    return status;
+}
+
 }  // namespace
 
+std::vector<const OpDef*> TypeRegistry::FindOps(const Component& component, const TypeInfo& type,
+                                                std::string_view operation) const {
+    const std::size_t dot = operation.rfind('.');
+    if (dot == std::string_view::npos) return type.fields.FindOps(operation);
+    std::vector<const OpDef*> found;
+    VisitFieldPath(type.fields, FieldOwner{const_cast<Component*>(&component)}, operation.substr(0, dot), false,
+                   [&](void*, const ValueType& t) {
+                       if (const Fields* fields = t.RecordFields()) found = fields->FindOps(operation.substr(dot + 1));
+                       return false;
+                   });
+    return found;
+}
+
 Status TypeRegistry::Call(Component& component, const TypeInfo& type, std::string_view operation,
-                          std::optional<std::string_view> argument) const {
-    return RunOp(*this, component, type, operation, argument.has_value(),
-                 [&](void* value, const ValueType& t, ReadContext& ctx) { return t.FromText(value, *argument, ctx); });
+                          std::optional<std::string_view> argument, std::string* result) const {
+    return RunOp(
+        *this, component, type, operation, argument.has_value() ? 1 : 0,
+        [&](std::size_t, void* value, const ValueType& t, ReadContext& ctx) { return t.FromText(value, *argument, ctx); },
+        result);
+}
+
+Status TypeRegistry::CallWords(Component& component, const TypeInfo& type, std::string_view operation,
+                               const std::vector<std::string>& arguments, std::string* result) const {
+    return RunOp(
+        *this, component, type, operation, arguments.size(),
+        [&](std::size_t index, void* value, const ValueType& t, ReadContext& ctx) {
+            return t.FromText(value, arguments[index], ctx);
+        },
+        result);
 }
 
 Status TypeRegistry::CallJson(Component& component, const TypeInfo& type, std::string_view operation,
                               const json& argument) const {
-    return RunOp(*this, component, type, operation, !argument.is_null(),
-                 [&](void* value, const ValueType& t, ReadContext& ctx) { return t.FromJson(value, argument, ctx); });
+    // Several arguments come as one JSON list of them; one argument (a list too, maybe) as itself.
+    bool spread = false;
+    for (const OpDef* form : FindOps(component, type, operation))
+        spread = spread || (form->arguments.size() >= 2 && argument.is_array() && argument.size() == form->arguments.size());
+    const std::size_t given = spread ? argument.size() : (argument.is_null() ? 0 : 1);
+    return RunOp(
+        *this, component, type, operation, given,
+        [&](std::size_t index, void* value, const ValueType& t, ReadContext& ctx) {
+            return t.FromJson(value, spread ? argument[index] : argument, ctx);
+        },
+        nullptr);
 }
 
 Status TypeRegistry::Call(const GameObject& object, std::string_view typeName, std::string_view operation,
-                          std::optional<std::string_view> argument) const {
+                          std::optional<std::string_view> argument, std::string* result) const {
     const TypeInfo* type = nullptr;
     std::string error;
     Ref<Component> c = FindComponent(object, typeName, &type, &error);
     if (!c) return Status::Fail(error);
-    return Call(*c, *type, operation, argument);
+    return Call(*c, *type, operation, argument, result);
+}
+
+Status TypeRegistry::CallWords(const GameObject& object, std::string_view typeName, std::string_view operation,
+                               const std::vector<std::string>& arguments, std::string* result) const {
+    const TypeInfo* type = nullptr;
+    std::string error;
+    Ref<Component> c = FindComponent(object, typeName, &type, &error);
+    if (!c) return Status::Fail(error);
+    return CallWords(*c, *type, operation, arguments, result);
 }
 
 }  // namespace engine

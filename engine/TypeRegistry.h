@@ -136,15 +136,28 @@ public:
                    std::string_view text) const;
 
     // ---- operations ----
-    // Runs the operation; `argument` is its text (required exactly when the operation takes one).
+    // An OPERATION is an operation's name ("LevelOne") or, for an operation of a record held in a field,
+    // its dotted path ("lbehaviours.GenericTrigger").
+    // The operation's forms (one per number of arguments); empty when there is none.
+    std::vector<const OpDef*> FindOps(const Component& component, const TypeInfo& type,
+                                      std::string_view operation) const;
+    // Runs the operation; `argument` is its text (required exactly when the operation takes one
+    // argument). An operation that returns a value writes its text to `result` (when given).
     // An exception thrown by it comes back as the error.
     Status Call(Component& component, const TypeInfo& type, std::string_view operation,
-                std::optional<std::string_view> argument = std::nullopt) const;
-    // Same with a JSON argument (null: none), for bound button calls.
+                std::optional<std::string_view> argument = std::nullopt, std::string* result = nullptr) const;
+    // Same with one text per argument, for operations of any number of arguments; a wrong count or a
+    // text that does not read as its argument's kind is the error (naming the argument).
+    Status CallWords(Component& component, const TypeInfo& type, std::string_view operation,
+                     const std::vector<std::string>& arguments, std::string* result = nullptr) const;
+    // Same with a JSON argument (null: none; a list of them for an operation of several), for bound
+    // button calls.
     Status CallJson(Component& component, const TypeInfo& type, std::string_view operation,
                     const json& argument) const;
     Status Call(const GameObject& object, std::string_view typeName, std::string_view operation,
-                std::optional<std::string_view> argument = std::nullopt) const;
+                std::optional<std::string_view> argument = std::nullopt, std::string* result = nullptr) const;
+    Status CallWords(const GameObject& object, std::string_view typeName, std::string_view operation,
+                     const std::vector<std::string>& arguments, std::string* result = nullptr) const;
 
     // Alive while this registry exists (for holders that may outlive it).
     std::weak_ptr<const TypeRegistry*> Life() const { return life_; }

@@ -16,6 +16,8 @@ void CLManager::describe(Fields& f) {
     f.field("container", &CLManager::container);
     f.field("lockImage", &CLManager::lockImage);
     f.field("totalLevels", &CLManager::totalLevels);
+    f.readOnly("levelKey", &CLManager::levelKeyText);
+    f.readOnly("goHome", &CLManager::goHome);
     f.op("setLevel", &CLManager::setLevel);
     f.op("MainMenu", &CLManager::MainMenu);
     f.op("back", &CLManager::back);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -27,6 +28,7 @@ public:
     void back();
 
     static void describe(engine::Fields& f);
+    std::string levelKeyText() const { return levelKey; }
 
 private:
     bool goHome = false;  // the return to the main menu has started

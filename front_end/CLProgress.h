@@ -14,5 +14,8 @@ public:
     // As updateLevel; returns the value now stored under `key`.
     int getUpdatedLevel(const std::string& key, int currentLevel);
 
-    static void describe(engine::Fields&) {}
+    static void describe(engine::Fields& f) {
+        f.op("updateLevel", &CLProgress::updateLevel);
+        f.op("getUpdatedLevel", &CLProgress::getUpdatedLevel);  // answers the stored value
+    }
 };

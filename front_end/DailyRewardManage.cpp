@@ -184,6 +184,9 @@ void DailyRewardManage::describe(engine::Fields& f) {
     f.field("claimcoinimage", &DailyRewardManage::claimcoinimage);
     f.field("dailybtn", &DailyRewardManage::dailybtn);
     f.field("clockSource", &DailyRewardManage::clockSource);
+    f.readOnly("dateFixed", &DailyRewardManage::dateFixedText);
+    f.readOnly("currentTime", &DailyRewardManage::currentTimeText);
+    f.readOnly("remainingTime", &DailyRewardManage::remainingSeconds);
     f.op("AvailDailyReward", &DailyRewardManage::AvailDailyReward);
     f.op("dailyrewardbtn", &DailyRewardManage::dailyrewardbtn);
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,15 @@ public:
     static void Set(time_point now) { fixed_ = now; }
     static void Advance(std::chrono::seconds by) { fixed_ = Now() + by; }
     static void UseSystem() { fixed_.reset(); }
+    // Local "YYYY-MM-DD HH:MM:SS", as the console shows a moment.
+    static std::string Text(time_point t) {
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char out[32] = {};
+        std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &local);
+        return out;
+    }
 
 private:
     static inline std::optional<time_point> fixed_;
@@ -73,6 +84,10 @@ public:
     static void StoreDate(DeviceClock::time_point when);
 
     static void describe(engine::Fields& f);
+    // The moments and the wait as the console shows them (local time; whole seconds).
+    std::string dateFixedText() const { return DeviceClock::Text(dateFixed); }
+    std::string currentTimeText() const { return DeviceClock::Text(currentTime); }
+    std::int64_t remainingSeconds() const { return remainingTime.count(); }
 
 private:
     void RecomputeWait();

@@ -21,5 +21,10 @@ void RegisterShopTypes(engine::TypeRegistry& registry) {
     registry.Register<RateUsStarManager>();
     registry.Register<AnimatedText>();
     registry.Register<Allads>();
-    engine::StaticFields::Global().Register("gameplay.count", &gameplay::count);
+    auto& statics = engine::StaticFields::Global();
+    statics.Register("gameplay.count", &gameplay::count);
+    // The single instances, as object paths or none.
+    statics.RegisterReadOnly("gameplay.instance", &gameplay::instance);
+    statics.RegisterReadOnly("TimeReward.instance", &TimeReward::instance);
+    statics.RegisterReadOnly("Allads.instance", &Allads::instance);
 }

@@ -52,5 +52,7 @@ void TimeReward::describe(engine::Fields& f) {
     f.field("claimimage", &TimeReward::claimimage);
     f.field("coins", &TimeReward::coins);
     f.field("timeRewardPanel", &TimeReward::timeRewardPanel);
+    f.readOnly("targetTime", &TimeReward::targetTimeText);
+    f.readOnly("remainingTime", &TimeReward::remainingSeconds);
     f.op("ClaimReward", &TimeReward::ClaimReward);
 }

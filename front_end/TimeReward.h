@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string>
 #include <chrono>
 
 #include "engine/Component.h"
@@ -32,4 +34,7 @@ public:
     void ClaimReward();
 
     static void describe(engine::Fields& f);
+    // The moment and the wait as the console shows them (local time; whole seconds).
+    std::string targetTimeText() const { return DeviceClock::Text(targetTime); }
+    std::int64_t remainingSeconds() const { return remainingTime.count(); }
 };

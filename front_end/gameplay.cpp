@@ -256,6 +256,12 @@ void gameplay::describe(engine::Fields& f) {
     f.field("sound_touch", &gameplay::sound_touch);
     f.field("speed", &gameplay::speed);
     f.readOnly("p", &gameplay::shownItem);
+    f.readOnly("purchasedcar1", &gameplay::purchasedcar1);
+    f.readOnly("startTime", &gameplay::startTime);
+    f.readOnly("journeyLength", &gameplay::journeyLength);
+    f.readOnly("scorecount", &gameplay::scorecount);
+    f.readOnly("levelId", &gameplay::levelId);
+    f.readOnly("q", &gameplay::q);
     f.op("nextteam", &gameplay::nextteam);
     f.op("backteam", &gameplay::backteam);
     f.op("bikeselect", &gameplay::bikeselect);

@@ -56,6 +56,7 @@ void inAppPurchaseController::describe(engine::Fields& f) {
     f.field("buttonsForFC", &inAppPurchaseController::buttonsForFC);
     f.field("buttonsForSC", &inAppPurchaseController::buttonsForSC);
     f.field("buttonsForTC", &inAppPurchaseController::buttonsForTC);
+    f.readOnly("CurrentChoice", &inAppPurchaseController::CurrentChoice);
 }
 
 }  // namespace Managers::InApp

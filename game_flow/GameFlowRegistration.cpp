@@ -11,4 +11,8 @@ void RegisterGameFlowTypes(engine::TypeRegistry& registry) {
     auto& statics = engine::StaticFields::Global();
     statics.Register("LevelState.CurrentLevel", &Utility::LevelState::CurrentLevel);
     statics.Register("LevelObjectsController.Names", &Utility::LevelObjectsController::Names);
+    // Private to the level state: read only, through its own getters.
+    statics.RegisterGetter("LevelState.level", &Utility::LevelState::levelCleared);
+    statics.RegisterGetter("LevelState.failCounter", &Utility::LevelState::getfailCounter);
+    statics.RegisterReadOnly("GameManagerMaster.instance", &Managers::GameManagerMaster::instance);
 }

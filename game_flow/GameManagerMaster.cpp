@@ -170,6 +170,12 @@ engine::AdsService* GameManagerMaster::AdsObj() {
     return nullptr;
 }
 
+bool GameManagerMaster::hasBannerRequester() const {
+    if (!engine::Engine::Current()) return false;
+    const auto* ads = engine::Engine::Get().GetSystem<engine::AdsService>();
+    return ads && ads->initialized();
+}
+
 void GameManagerMaster::RequestPopUpBanner() {
     if (auto* ads = AdsObj()) ads->ShowBanner(kPopUpBanner, engine::BannerSize::MediumRectangle);
 }
@@ -577,6 +583,7 @@ void GameManagerMaster::describe(engine::Fields& f) {
     f.field("isfailed", &GameManagerMaster::isfailed);
     f.field("isPopulation", &GameManagerMaster::isPopulation);
     f.readOnly("levelId", &GameManagerMaster::levelIdValue);
+    f.readOnly("AdsObj", &GameManagerMaster::hasBannerRequester);
 
     f.op("ShowInstructnions", &GameManagerMaster::ShowInstructnions);
     f.op("HideInstructions", &GameManagerMaster::HideInstructions);

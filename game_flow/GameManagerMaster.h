@@ -118,6 +118,8 @@ private:
 
     // Advertising: the banner requester is the engine's advertising service when one runs.
     engine::AdsService* AdsObj();
+    // 1 while a banner requester runs (what AdsObj would find now), for the console.
+    bool hasBannerRequester() const;
     void RequestPopUpBanner();
     void HidePopUpBanner();
     void TopBannerShow();

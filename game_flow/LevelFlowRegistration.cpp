@@ -1,6 +1,7 @@
 #include "game_flow/LevelFlowRegistration.h"
 
 #include "effects/RotateAroundObject.h"
+#include "engine/StaticFields.h"
 #include "engine/TypeRegistry.h"
 #include "game_flow/AudioManager.h"
 #include "game_flow/CutSceneManager.h"
@@ -15,4 +16,9 @@ void RegisterLevelFlowTypes(engine::TypeRegistry& registry) {
     registry.Register<AudioManager>();
     registry.Register<Tutorials>();
     registry.Register<RotateAroundObject>();
+    // The single instances, as object paths or none.
+    auto& statics = engine::StaticFields::Global();
+    statics.RegisterReadOnly("LevelManager.instance", &Managers::LevelManager::instance);
+    statics.RegisterReadOnly("SoundManager.instance", &Managers::SoundManager::instance);
+    statics.RegisterReadOnly("AudioManager.instance", &AudioManager::instance);
 }

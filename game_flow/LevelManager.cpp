@@ -604,7 +604,10 @@ void LevelManager::describe(engine::Fields& f) {
     f.field("islevelEnded", &LevelManager::islevelEnded);
     f.field("CLevelSpecifics", &LevelManager::CLevelSpecifics);
     f.field("PlayerPosNRot", &LevelManager::PlayerPosNRot);
+    f.readOnly("action", &LevelManager::action);
+    f.readOnly("gameManagerMaster", &LevelManager::gameManagerMaster);
 
+    f.op("getLevelSpecifics", &LevelManager::getLevelSpecifics);  // answers its path
     f.op("LevelOne", &LevelManager::LevelOne);
     f.op("LevelTwo", &LevelManager::LevelTwo);
     f.op("LevelThree", &LevelManager::LevelThree);

@@ -47,6 +47,7 @@ engine::Sequence SoundManager::PlayingSound(int sound) {
 
 void SoundManager::describe(engine::Fields& f) {
     f.field("clips", &SoundManager::clips);
+    f.readOnly("m_AudioSource", &SoundManager::m_AudioSource);
     f.op("PlaySound", &SoundManager::PlaySound);
 }
 

@@ -710,6 +710,30 @@ void LevelBehaviours::describe(engine::Fields& f) {
     f.field("dialog", &LevelBehaviours::dialog);
     f.field("actionCount", &LevelBehaviours::actionCount);
     f.field("placingActions", &LevelBehaviours::placingActions);
+    f.readOnly("actions", &LevelBehaviours::actions);
+
+    // The story steps and callbacks, reached as "lbehaviours.NAME" on the level manager.
+    f.op("GenericTrigger", &LevelBehaviours::GenericTrigger);
+    f.op("Generic2Trigger", &LevelBehaviours::Generic2Trigger);
+    f.op("GeneralPurposeMethod", &LevelBehaviours::GeneralPurposeMethod);
+    f.op("AfterCutSceneLogic", &LevelBehaviours::AfterCutSceneLogic);
+    f.op("ChangeObjectState", &LevelBehaviours::ChangeObjectState);
+    f.op("StartDialog", &LevelBehaviours::StartDialog);
+    f.op("PickUpAction", &LevelBehaviours::PickUpAction);
+    f.op("ItemStatechangeAction", &LevelBehaviours::ItemStatechangeAction);
+    f.op("ItemPlaceAction", &LevelBehaviours::ItemPlaceAction);
+    f.op("PerformAnimationAction", &LevelBehaviours::PerformAnimationAction);
+    f.op("UncarryAction", &LevelBehaviours::UncarryAction);
+    f.op("AIPickUpAction", &LevelBehaviours::AIPickUpAction);
+    f.op("AIItemPlaceAction", &LevelBehaviours::AIItemPlaceAction);
+    f.op("AIPerformAnimationAction", &LevelBehaviours::AIPerformAnimationAction);
+    f.op("DialogClosed", &LevelBehaviours::DialogClosed);
+    f.op("TalkWrapper2", &LevelBehaviours::TalkWrapper2);
+    f.op("SelfieTakenWith", &LevelBehaviours::SelfieTakenWith);
+    f.op("PlayerSitOnVehicle", &LevelBehaviours::PlayerSitOnVehicle);
+    f.op("AfterSoundPlayed", &LevelBehaviours::AfterSoundPlayed);
+    f.op("AIMeetDestination", &LevelBehaviours::AIMeetDestination);
+    f.op("PlaceAndUpdateState", &LevelBehaviours::PlaceAndUpdateState);
 }
 
 }  // namespace Serialized

@@ -14,6 +14,7 @@ namespace Triggers {
 using namespace StoryTriggerSteps;
 
 void TransistionIntoState::describe(engine::Fields& f) {
+    f.readOnly("PLAYER", &TransistionIntoState::PLAYER);
     f.field("m_Tag", &TransistionIntoState::m_Tag);
     f.field("detectionBase", &TransistionIntoState::detectionBase);
     f.field("callType", &TransistionIntoState::callType);

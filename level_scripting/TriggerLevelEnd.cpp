@@ -12,6 +12,7 @@ namespace Triggers {
 using namespace StoryTriggerSteps;
 
 void TriggerLevelEnd::describe(engine::Fields& f) {
+    f.readOnly("PLAYER", &TriggerLevelEnd::PLAYER);
     f.field("m_Tag", &TriggerLevelEnd::m_Tag);
     f.field("detectionBase", &TriggerLevelEnd::detectionBase);
     f.field("callType", &TriggerLevelEnd::callType);

@@ -95,4 +95,5 @@ void AIDialogManager::describe(engine::Fields& f) {
     f.field("count", &AIDialogManager::count);
     f.field("Notes", &AIDialogManager::Notes);
     f.op("Talk", &AIDialogManager::Talk);
+    f.op("SetUpForDialog", &AIDialogManager::SetUpForDialog);
 }

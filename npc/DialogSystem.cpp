@@ -192,6 +192,12 @@ void DialogSystem::describe(engine::Fields& f) {
     f.field("SecondPerson", &DialogSystem::SecondPerson);
     f.field("talkAnimOne", &DialogSystem::talkAnimOne);
     f.field("talkAnimTwo", &DialogSystem::talkAnimTwo);
+    // Reached as "lbehaviours.dialogs.N.Dialog" and the like on the level manager.
+    f.op("InitateDialog", &DialogSystem::InitateDialog);
+    f.op("Dialog", &DialogSystem::Dialog);
+    f.op("normalDelay", &DialogSystem::normalDelay);
+    f.op("longDelay", &DialogSystem::longDelay);
+    f.op("CloseDialog", &DialogSystem::CloseDialog);
 }
 
 }  // namespace Serialized::Dialog

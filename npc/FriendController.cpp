@@ -38,6 +38,7 @@ void FriendController::describe(engine::Fields& f) {
     f.field("stopPoint", &FriendController::stopPoint);
     f.field("RMDist", &FriendController::RMDist);
     f.field("walking", &FriendController::walking);
+    f.readOnly("animator", &FriendController::m_Animator);
 }
 
 }  // namespace Hearth::AI

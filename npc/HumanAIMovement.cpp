@@ -290,6 +290,12 @@ void HumanAIMovement::describe(engine::Fields& f) {
     f.field("index", &HumanAIMovement::index);
     f.op("setDestination", static_cast<void (HumanAIMovement::*)(engine::Ref<engine::Transform>)>(
                                &HumanAIMovement::setDestination));
+    // The follow orders: (target, stopping distance) and (target, offset, stopping distance).
+    f.op("setDestination", static_cast<void (HumanAIMovement::*)(engine::Ref<engine::Transform>, float)>(
+                               &HumanAIMovement::setDestination));
+    f.op("setDestination",
+         static_cast<void (HumanAIMovement::*)(engine::Ref<engine::Transform>, const glm::vec3&, float)>(
+             &HumanAIMovement::setDestination));
     f.op("PetrollingSetUp", &HumanAIMovement::PetrollingSetUp);
     f.op("NextRoutePoint", &HumanAIMovement::NextRoutePoint);
     f.op("Run", &HumanAIMovement::Run);
@@ -297,6 +303,8 @@ void HumanAIMovement::describe(engine::Fields& f) {
     f.op("DeactivateAI", &HumanAIMovement::DeactivateAI);
     f.op("Walking", &HumanAIMovement::Walking);
     f.op("StickToGround", &HumanAIMovement::StickToGround);
+    f.readOnly("animator", &HumanAIMovement::m_Animator);
+    f.readOnly("agent", &HumanAIMovement::m_Agent);
 }
 
 }  // namespace Hearth::AI

@@ -55,6 +55,8 @@ void PatrolRoute::describe(engine::Fields& f) {
     f.field("patrolPoints", &PatrolRoute::patrolPoints);
     f.field("destination", &PatrolRoute::destination);
     f.field("index", &PatrolRoute::index);
+    f.readOnly("agent", &PatrolRoute::m_Agent);
+    f.readOnly("animator", &PatrolRoute::m_Animator);
     f.op("StickToGround", &PatrolRoute::StickToGround);
 }
 

@@ -15,4 +15,10 @@ void RegisterSelfiesTypes(engine::TypeRegistry& registry) {
     statics.Register("GallerySaver.captureWidth", &GallerySaver::captureWidth);
     statics.Register("GallerySaver.captureHeight", &GallerySaver::captureHeight);
     statics.Register("GallerySaver.counter", &GallerySaver::counter);
+    // The capture's own state, read only: the target's size ("WIDTHxHEIGHT" or none) and the rectangle.
+    statics.RegisterGetter("GallerySaver.renderTexture", [] {
+        const auto& target = GallerySaver::renderTexture;
+        return target ? std::to_string(target->width()) + "x" + std::to_string(target->height()) : std::string("none");
+    });
+    statics.RegisterGetter("GallerySaver.rect", [] { return glm::vec4(GallerySaver::rect); });
 }

@@ -296,6 +296,10 @@ void TakeSelfie::describe(engine::Fields& f) {
     f.field("isUsing", &TakeSelfie::isUsing);
     f.field("isSelfieMode", &TakeSelfie::isSelfieMode);
     f.field("m_Camera", &TakeSelfie::m_Camera);
+    f.readOnly("pics", &TakeSelfie::pics);
+    f.readOnly("Person", &TakeSelfie::Person);
+    f.readOnly("picCounter", &TakeSelfie::picCounter);
+    f.readOnly("clipping", &TakeSelfie::clipping);
     f.op("UseMobile", &TakeSelfie::UseMobile);
     f.op("TakeOutMobile", &TakeSelfie::TakeOutMobile);
     f.op("PutDownMobile", &TakeSelfie::PutDownMobile);

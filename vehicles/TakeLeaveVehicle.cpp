@@ -337,7 +337,13 @@ void TakeLeaveVehicle::describe(engine::Fields& f) {
     f.field("m_Particles", &TakeLeaveVehicle::m_Particles);
     f.field("m_BikeCanvas", &TakeLeaveVehicle::m_BikeCanvas);
     f.field("m_PassengerSeat", &TakeLeaveVehicle::m_PassengerSeat);
+    f.readOnly("Player", &TakeLeaveVehicle::Player);
+    f.readOnly("m_Camera", &TakeLeaveVehicle::m_Camera);
+    f.readOnly("m_Arrow", &TakeLeaveVehicle::m_Arrow);
+    f.readOnly("playerPointer", &TakeLeaveVehicle::playerPointer);
+    f.readOnly("driving", &TakeLeaveVehicle::driving);
     f.op("DriveVehicle", &TakeLeaveVehicle::DriveVehicle);
+    f.op("SitOnbike", &TakeLeaveVehicle::SitOnbike);
     f.op("LeaveVehicle", &TakeLeaveVehicle::LeaveVehicle);
     f.op("DriveCar", &TakeLeaveVehicle::DriveCar);
     f.op("LeaveCar", &TakeLeaveVehicle::LeaveCar);

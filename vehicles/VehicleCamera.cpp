@@ -137,7 +137,11 @@ void VehicleCamera::describe(engine::Fields& f) {
     f.field("Angle", &VehicleCamera::Angle);
     f.field("cameraSwitchView", &VehicleCamera::cameraSwitchView);
     f.field("lineOfSightMask", &VehicleCamera::lineOfSightMask);
+    f.readOnly("yVelocity", &VehicleCamera::yVelocity);
+    f.readOnly("Switch", &VehicleCamera::Switch);
     f.op("SnapToTarget", &VehicleCamera::SnapToTarget);
+    f.op("CamSwitch", &VehicleCamera::CamSwitch);
+    f.op("AdjustLineOfSight", &VehicleCamera::AdjustLineOfSight);  // answers the distance kept
 }
 
 }  // namespace CameraRelated

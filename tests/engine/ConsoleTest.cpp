@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BoundCall.h"
 #include "engine/Console.h"
 #include "engine/EngineTypes.h"
 #include "engine/SettingsStore.h"
@@ -34,7 +36,15 @@ class Marker : public engine::Behaviour {};
 
 struct Dialog {
     int iterator = 0;
-    static void describe(engine::Fields& f) { f.field("iterator", &Dialog::iterator); }
+    int skipped = 0;
+    void Skip(int lines, bool close) {
+        skipped += lines;
+        if (close) iterator = -1;
+    }
+    static void describe(engine::Fields& f) {
+        f.field("iterator", &Dialog::iterator);
+        f.op("Skip", &Dialog::Skip);
+    }
 };
 
 class Talker : public engine::Behaviour {
@@ -55,6 +65,18 @@ public:
     void Say(const std::string& text) { said = text; }
     void Fail() { throw std::runtime_error("no way"); }
 
+    // Several arguments of every kind a step takes, an overloaded order, and an answer.
+    std::string placed;
+    void Place(engine::Ref<engine::GameObject> item, glm::vec3 at, int anim, bool carry, float delay) {
+        placed = (item ? item->name : "none") + fmt::format(" {} {} {} {} {} {}", at.x, at.y, at.z, anim, carry, delay);
+    }
+    void Go(int speed) { placed = fmt::format("go {}", speed); }
+    void Go(int speed, const std::string& where) { placed = fmt::format("go {} to {}", speed, where); }
+    int Add(int a, int b) const { return a + b; }
+    // Run-time state the component keeps to itself.
+    int steps = 3;
+    std::string temper = "calm";
+
     static void describe(engine::Fields& f) {
         f.field("actionCount", &Talker::actionCount);
         f.field("speed", &Talker::speed);
@@ -67,6 +89,12 @@ public:
         f.op("LoadLevel", &Talker::LoadLevel);
         f.op("Say", &Talker::Say);
         f.op("Fail", &Talker::Fail);
+        f.op("Place", &Talker::Place);
+        f.op("Go", static_cast<void (Talker::*)(int)>(&Talker::Go));
+        f.op("Go", static_cast<void (Talker::*)(int, const std::string&)>(&Talker::Go));
+        f.op("Add", &Talker::Add);
+        f.readOnly("steps", &Talker::steps);
+        f.readOnly("temper", &Talker::temper);
     }
 };
 
@@ -490,6 +518,103 @@ TEST_F(ConsoleFieldsTest, CallRunsBindableOperations) {
     EXPECT_EQ(tina.loaded, 3);
 }
 
+TEST_F(ConsoleFieldsTest, CallTakesSeveralArgumentsOneWordEach) {
+    EXPECT_EQ(Do("call /Tina Talker Place /Other 1,2,3 4 1 0.5"), "ok");
+    EXPECT_EQ(tina.placed, "Other 1 2 3 4 true 0.5");
+    EXPECT_EQ(Do("call /Tina Talker Place none \"0 0 -1\" 2 false 0"), "ok");  // quotes keep a vector in one word
+    EXPECT_EQ(tina.placed, "none 0 0 -1 2 false 0");
+    // An overloaded name picks its form by the number of words; a one-argument form still takes one word.
+    EXPECT_EQ(Do("call /Tina Talker Go 2 \"the gym\""), "ok");
+    EXPECT_EQ(tina.placed, "go 2 to the gym");
+    EXPECT_EQ(Do("call /Tina Talker Go 5"), "ok");
+    EXPECT_EQ(tina.placed, "go 5");
+    // An operation that returns a value answers it.
+    EXPECT_EQ(Do("call /Tina Talker Add 2 40"), "42");
+    // A record's operation by its field's dotted path.
+    EXPECT_EQ(Do("call /Tina Talker dialogs.1.Skip 3 1"), "ok");
+    EXPECT_EQ(tina.dialogs[1].skipped, 3);
+    EXPECT_EQ(tina.dialogs[1].iterator, -1);
+    EXPECT_EQ(tina.dialogs[0].skipped, 0);
+    // The one-argument button forms are unchanged: the rest of the line is the argument.
+    EXPECT_EQ(Do("call /Tina Talker Say  two words"), "ok");
+    EXPECT_EQ(tina.said, "two words");
+}
+
+TEST_F(ConsoleFieldsTest, CallWithAWrongCountOrKindSaysWhichAndRunsNothing) {
+    struct Case {
+        std::string line, mentions;
+    };
+    const Case cases[] = {
+        {"call /Tina Talker Place /Other 1,2,3 4 1",
+         "takes 5 arguments (Ref<engine::GameObject>, vec3, int, bool, float), got 4"},
+        {"call /Tina Talker Place /Other 1,2,3 4 1 0.5 9", "got 6"},
+        {"call /Tina Talker Place", "got 0"},
+        {"call /Tina Talker Place /Other 1,2 4 1 0.5", "bad argument 2 (vec3)"},
+        {"call /Tina Talker Place /Other 1,2,3 four 1 0.5", "bad argument 3 (int)"},
+        {"call /Tina Talker Place /Other 1,2,3 4 maybe 0.5", "bad argument 4 (bool)"},
+        {"call /Tina Talker Place /Nobody 1,2,3 4 1 0.5", "bad argument 1"},
+        {"call /Tina Talker Place /Other 1,2,3 4 1 \"unclosed", "unclosed quote"},
+        {"call /Tina Talker Go", "takes (int) or (int, string), got 0 arguments"},
+        {"call /Tina Talker Go 1 2 3", "got 3 arguments"},
+        {"call /Tina Talker Add 2", "takes 2 arguments (int, int), got 1"},
+        {"call /Tina Talker dialogs.1.Skip 3", "dialogs.1.Skip takes 2 arguments"},
+        {"call /Tina Talker dialogs.7.Skip 3 1", "out of range"},
+        {"call /Tina Talker dialogs.1.Hop", "no operation \"Hop\""},
+        {"call /Tina Talker speed.Hop", "has no operations"},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = Do(c.line);
+        EXPECT_EQ(answer.rfind("error: ", 0), 0u) << c.line << " -> " << answer;
+        EXPECT_NE(answer.find(c.mentions), std::string::npos) << c.line << " -> " << answer;
+    }
+    EXPECT_EQ(tina.placed, "");
+    EXPECT_EQ(tina.dialogs[1].skipped, 0);
+}
+
+TEST_F(ConsoleFieldsTest, ReadOnlyFieldsReadButRefuseSetAndFiles) {
+    EXPECT_EQ(Do("get /Tina Talker steps"), "3");
+    EXPECT_EQ(Do("get /Tina Talker temper"), "calm");
+    EXPECT_EQ(Do("set /Tina Talker steps 9"), "error: consoletest::Talker.steps: the field \"steps\" is read-only");
+    EXPECT_NE(Do("set /Tina Talker temper angry").find("is read-only"), std::string::npos);
+    EXPECT_EQ(tina.steps, 3);
+    EXPECT_EQ(tina.temper, "calm");
+    // A scene file cannot set one either.
+    engine::ReadContext ctx;
+    ctx.registry = &registry;
+    const engine::TypeInfo* type = registry.FindType<consoletest::Talker>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_FALSE(registry.SetJson(tina, *type, "steps", 9, ctx));
+    EXPECT_EQ(tina.steps, 3);
+    // fields lists them with their kinds, and the operations with theirs.
+    const std::string fields = Do("fields Talker");
+    EXPECT_NE(fields.find("field steps int read-only\n"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("field speed float\n"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("op Go(int, string)\n"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("op Add(int, int) -> int\n"), std::string::npos) << fields;
+    EXPECT_EQ(fields.substr(fields.size() - 4), "\nend");
+    EXPECT_NE(Do("fields Nothing").find("unknown component type"), std::string::npos);
+}
+
+TEST_F(ConsoleFieldsTest, ABoundCallGivesSeveralArgumentsAsAList) {
+    engine::ReadContext ctx;
+    ctx.registry = &registry;
+    engine::BoundCall call;
+    call.target = "/Tina";
+    call.component = "Talker";
+    call.operation = "Go";
+    call.argument = engine::json::array({4, "the yard"});
+    EXPECT_EQ(call.Resolve(ctx), "");
+    EXPECT_TRUE(call.Invoke());
+    EXPECT_EQ(tina.placed, "go 4 to the yard");
+    call.argument = 6;  // the one-argument form
+    EXPECT_EQ(call.Resolve(ctx), "");
+    EXPECT_TRUE(call.Invoke());
+    EXPECT_EQ(tina.placed, "go 6");
+    call.operation = "Add";
+    call.argument = engine::json::array({1});
+    EXPECT_NE(call.Resolve(ctx).find("takes 2 arguments"), std::string::npos);
+}
+
 int g_currentLevel = 2;
 std::vector<std::string> g_names{"a", "b"};
 
@@ -514,6 +639,36 @@ TEST_F(ConsoleFieldsTest, StaticReadsAndWritesProcessWideState) {
 
     statics.Remove("LevelState.CurrentLevel");
     statics.Remove("LevelObjectsController.Names");
+}
+
+int g_failCounter = 1;
+engine::Ref<engine::GameObject> g_instance;
+
+TEST_F(ConsoleFieldsTest, ReadOnlyStaticsReadTheirValueAndRefuseSet) {
+    engine::StaticFields& statics = engine::StaticFields::Global();
+    statics.RegisterGetter("LevelState.failCounter", [] { return g_failCounter; });
+    statics.RegisterReadOnly("Manager.instance", &g_instance);
+    statics.RegisterGetter("Collection.Items", [] { return std::vector<std::string>{"bag", "tray"}; });
+
+    EXPECT_EQ(Do("static LevelState.failCounter"), "1");
+    g_failCounter = 0;  // read afresh every time
+    EXPECT_EQ(Do("static LevelState.failCounter"), "0");
+    EXPECT_EQ(Do("static Manager.instance"), "none");
+    g_instance = world.Find("Other");
+    EXPECT_EQ(Do("static Manager.instance"), "/Other");
+    EXPECT_EQ(Do("static Collection.Items.1"), "tray");
+    EXPECT_TRUE(statics.IsReadOnly("Manager.instance"));
+
+    EXPECT_EQ(Do("static LevelState.failCounter = 5"), "error: LevelState.failCounter is read-only");
+    EXPECT_EQ(Do("static Manager.instance = /Tina"), "error: Manager.instance is read-only");
+    EXPECT_NE(Do("static Collection.Items.0 = box").find("read-only"), std::string::npos);
+    EXPECT_EQ(g_failCounter, 0);
+    EXPECT_EQ(g_instance->name, "Other");
+
+    statics.Remove("LevelState.failCounter");
+    statics.Remove("Manager.instance");
+    statics.Remove("Collection.Items");
+    g_instance.Reset();
 }
 
 TEST_F(ConsoleFieldsTest, TypesAndFindUseTheRegistry) {

@@ -5,7 +5,9 @@
 
 #include <glm/glm.hpp>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "characters/AIController.h"
@@ -34,6 +36,11 @@
 #include "front_end/RateUsStarManager.h"
 #include "game_flow/GameManagerMaster.h"
 #include "front_end/gameplay.h"
+#include "engine/StaticFields.h"
+#include "engine/TypeRegistry.h"
+#include "game_flow/LevelState.h"
+#include "level_scripting/LevelBehaviours.h"
+#include "selfies/CapturedImage.h"
 #include "front_end/inAppPurchaseController.h"
 #include "game_flow/GameRegistration.h"
 #include "npc/AIDialog.h"
@@ -73,6 +80,251 @@ bool FromTheWorld(const std::string& problem) {
         if (problem.find(file) != std::string::npos) return true;
     return problem.find("scenes/MainScene.json:") != std::string::npos &&
            problem.find("scenes/MainScene.json: /LevelManager") == std::string::npos;
+}
+
+// Every field the game's components carry is readable by `get`, private run-time state included; that
+// state is read-only, so `set` refuses it and only the component changes it. Each type is read on an
+// instance in the shipped scenes, or on a fresh one when no shipped scene carries it.
+TEST_F(WorldTest, EveryListedFieldOfEveryComponentReadsAndPrivateStateIsReadOnly) {
+    struct Case {
+        const char* type;
+        const char* fields;  // a leading * marks a read-only field
+    };
+    const Case cases[] = {
+        {"GameManagerMaster",
+         "talkpanel scoretext *AdsObj success failSkip failed pause start rateus report "
+         "m_TalkPanel joystick ohno Click FailAudio m_LevelManager m_InsPanel m_UpButton "
+         "m_InstructionText PlayerName_Text *levelId levelup isfailed isPopulation"},
+        {"LevelManager",
+         "m_l1PlayerPosition m_l2PlayerPosition m_l3PlayerPosition m_l4PlayerPosition "
+         "m_l5PlayerPosition m_l6PlayerPosition m_l7PlayerPosition m_l8PlayerPosition "
+         "m_l9PlayerPosition m_l10PlayerPosition m_l1Specifics m_l2Specifics m_l3Specifics "
+         "m_l4Specifics m_l5Specifics m_l6Specifics m_l7Specifics m_l8Specifics m_l9Specifics "
+         "m_l10Specifics m_Player lbehaviours m_GameManager m_Joystick m_PlayerCamera SuccessAudio "
+         "SuccessParticles m_SecondaryHud m_TimerPanel m_FillingPanel m_RunButton m_BikeCanas "
+         "m_TimeText time *action CLevelSpecifics readytoGo islevelEnded *gameManagerMaster "
+         "moviemaker"},
+        {"CutSceneManager", "timelinePlayers timelines cam m_TalkPanel directorindex curntTime totalTime checkingTime"},
+        {"SoundManager", "clips *m_AudioSource"},
+        {"Tutorials", "tutorialPanel progress"},
+        {"TransistionIntoState",
+         "*PLAYER m_Tag detectionBase callType methodCall particles RequirePosition "
+         "showDoingWrongInfo isNextState updateArrow m_NextState instructionsText"},
+        {"TriggerLevelEnd",
+         "*PLAYER m_Tag detectionBase callType methodCall particles RequirePosition "
+         "showDoingWrongInfo instructionsText"},
+        {"PickItem",
+         "item m_Particles isNextState nextState pickup Tags m_Animation jobtype m_CarryAnimation "
+         "m_CarryAnimations m_PlayOtherAnim requirePosition AI pair *character"},
+        {"PlayerController",
+         "m_PickUpButton m_UseShovelButton m_InHandItems UpdateNext b_useShovel b_PickedUp "
+         "workWithShovel *m_Item *m_Position *m_Rotation *m_NextState *m_PreviousState "
+         "*stateParticles *jobtype *m_Animation *carry *carryAnims *handPair *otherAnim"},
+        {"AIController",
+         "m_InHandItems UpdateNext b_PickedUp *m_Item *m_Position *m_Rotation *m_NextState "
+         "*m_PreviousState *stateParticles *jobtype *carry *m_Animation *carryAnims *otherAnim"},
+        {"JoystickEvent", "stick walkSpeed runSpeed Sound_Object *animator"},
+        {"UseIK",
+         "m_LeftHPosition m_RightHPosition m_LeftFPosition m_RightFPosition isSelfie lookingAt "
+         "m_LookAtObject bodyTransform useHand useHandNFoot *animator"},
+        {"PlayerSwitching",
+         "*x runbtn runslow runfast joystick cam levelManager Players camSettings minimap *number "
+         "CameraButton"},
+        {"MovieMakerWithPlayerSwtiching", "*vcamera *Player cam"},
+        {"HookItem",
+         "m_HookingPoint m_HookButton m_UnHookButton characterData isSelfie m_LookAtObject *m_Item "
+         "*m_Particles *m_LeftHPosition *m_RightHPosition *m_HookPosition *isAvail *animator"},
+        {"TrollyController", "playerTags LeftHand RightHand m_PlayerPosition m_Items m_Particles CartItems"},
+        {"Shovel", "particles *player *ice *counted"},
+        {"HumanAIMovement",
+         "destination patrolPoints isPetrolling destin lookat m_Offset zspeed xspeed reached "
+         "running isWaiting playerDetected index *animator *agent"},
+        {"PatrolRoute", "patrolPoints destination index *agent *animator"},
+        {"FriendController", "m_StoppingPoint stopPoint RMDist walking *animator"},
+        {"AIDialogManager",
+         "PlayerName useTrafficPeople otherPeople trafficParent m_AIParent people dialogCollection "
+         "*activeDialog dialog count Notes"},
+        {"AIDialog", "dialogCollection useTheseDialogs animator"},
+        {"DoorManager",
+         "RoomItems previousRoomItems Tags playPlayerAnimation inSide outSide moveIn moveOut "
+         "playerSwitch targetPosition m_Player shutDoorWait movePlayerWait isMoving destination "
+         "*animator *navigationSuspended"},
+        {"InSide", "doorManager"},
+        {"OutSide", "doorManager"},
+        {"InnerDoorOpenInside",
+         "previousRoomItems nextRoomItems DCheck outterDCheck Tags SimpleDoorTags *animator *solid "
+         "*opposite"},
+        {"InnerDoorOpenOutside",
+         "previousRoomItems nextRoomItems outterDCheck innerDCheck doubleCheck Tags SimpleDoorTags "
+         "*animator *solid *opposite"},
+        {"DoorOpenInside", "RoomItems Tags doorOpened *animator *solid *opposite"},
+        {"DoorOpenExtension", "RoomItems Tags doorOpened *animator *solid *opposite"},
+        {"DoorOpenInsideSimple", "RoomItems *animator *solid *opposite"},
+        {"DoorOpenOutside", "RoomItems Tags *animator *solid *opposite"},
+        {"DoorOpenOutsideSimple", "RoomItems DoorStatus Tags animator solid"},
+        {"DoubleCheck", "count time RoomItems PlayerEntered Tags"},
+        {"OutterDoubleCheck", "RoomItems Tags"},
+        {"EnterLawn", "blackScreen kitchen lawn Tags"},
+        {"TakeLeaveVehicle",
+         "vehicleType EnterCarButton ExitCarButton *Player *m_Camera m_Enterance Tags m_CarCanvas "
+         "m_Particles m_BikeCanvas m_PassengerSeat *m_Arrow *playerPointer *driving"},
+        {"VehicleCamera", "target smooth distance height Angle cameraSwitchView lineOfSightMask *yVelocity *Switch"},
+        {"TakePassenger", "particles helpingMale endPosition startCanvas startText BlackPanel blackScreen male"},
+        {"TailOptions", "Tags OpenTailButton CloseTailButton PickUpButton isChecking animator"},
+        {"TakeSelfie",
+         "Mobile mobileSprites useMobileBtn SelfieModeBtn GalleryBtn cameraFrame takeBtn "
+         "SelfieTaken makeSelfiePose Gallery *Person *pics *picCounter *clipping isUsing "
+         "isSelfieMode m_Camera"},
+        {"MakeSelfiePoze", "Tags isReady lookAt *model"},
+        {"VideoLogo", "canvases"},
+        {"PrivacyPolicy", "LoadingCanvas policyPanel1 PolicyPanel2"},
+        {"LogoPresetation",
+         "*execution mainCanvas ExitCanvas NameCanvas loadSceneAfter loadobj loadingBarFiller "
+         "Speed"},
+        {"PlayerInfo", "NameObject NameField MainCanvas ExitCanvas"},
+        {"mainmenu", "exitscreen playerButton click resetPanel music volum on off *x"},
+        {"CLManager", "level *levelKey levelIcons container lockImage totalLevels *goHome"},
+        {"loadingscene", "loadobj loadingBarFiller levelName"},
+        {"LoadingOnMainMenu", "loadingBarFiller MainCanvas Speed audioManger"},
+        {"gameplay",
+         "light bikes LockedBike cam pos1 pos2 prices score carprice buycar maincanvas popup "
+         "notEnoughscr buy play HealthBar UnlockPanel Unlocktext next back *purchasedcar1 "
+         "sound_touch speed *startTime *journeyLength *scorecount *levelId *p *q"},
+        {"DailyRewardManage",
+         "myImage panell *dateFixed *currentTime *remainingTime timeRemaining timer DayCoin c "
+         "claimText score Days b coins claimcoinimage dailybtn"},
+        {"TimeReward",
+         "timeInMinutes claimButtom displayText rewardCoins *targetTime *remainingTime claimimage "
+         "coins timeRewardPanel"},
+        {"RewardScript", "speed"},
+        {"RateUsStarManager", "numberOfStarsToAcceptReview stars buttonRateUs buttonWriteUs mailto subject body"},
+        {"AnimatedText", "letterPaused message textComp TickSound"},
+        {"Allads", "*mStartAppInitialized"},
+        {"Pointer", "point isUpdated"},
+        {"PathParticlePointer", "pointers FinalPoint Arrow count"},
+        {"SelfDeactived", "b_RemoveMaker m_Tag"},
+        {"RotateAroundObject", "player axis angle"},
+        {"RotateObjectC", "rotateX rotateY rotateZ"},
+        {"RotateScript", "speed"},
+        {"particleScript", "p1"},
+        {"particle2", "p"},
+        {"Ikscript", "animator ikActive rightHandObj lookObj"},
+        {"inAppPurchaseController",
+         "FirstChoice SecondChoice ThirdChoice PlayerCam buttonsForFC buttonsForSC buttonsForTC "
+         "*CurrentChoice"},
+        {"InAppSinglePlayerController", "firstChoice SecondChoice ThirdChoice"},
+    };
+    const TypeRegistry& registry = TestWorld::Registry();
+    std::vector<const Case*> left;
+    for (const Case& c : cases) left.push_back(&c);
+    auto check = [&](const Case& c, Component& component, const TypeInfo& type, const std::string& where) {
+        std::istringstream words(c.fields);
+        for (std::string name; words >> name;) {
+            const bool readOnly = name.front() == '*';
+            if (readOnly) name.erase(0, 1);
+            const Result<std::string> value = registry.GetText(component, type, name);
+            EXPECT_TRUE(value) << c.type << "." << name << " on " << where << ": " << value.error;
+            const FieldDef* def = type.fields.Find(name);
+            if (!def) continue;  // already reported by the read
+            EXPECT_EQ(def->hasSetter, !readOnly) << c.type << "." << name;
+            if (readOnly && value) {
+                const Status set = registry.SetText(component, type, name, *value);
+                EXPECT_FALSE(set) << c.type << "." << name;
+                EXPECT_NE(set.error.find("is read-only"), std::string::npos) << set.error;
+            }
+        }
+    };
+    // In the shipped scenes first, on the component the scene carries.
+    for (const char* scene : {"MainScene", "MainMenu", "InAppPurchase", "CrazyLevelScene", "Loading"}) {
+        if (std::string(scene) != "MainScene") {
+            ASSERT_TRUE(world.LoadContentScene(scene).empty()) << scene;
+        }
+        std::erase_if(left, [&](const Case* c) {
+            const TypeInfo* type = registry.Find(c->type);
+            if (!type) {
+                ADD_FAILURE() << "no registered type " << c->type;
+                return true;
+            }
+            Ref<Component> found;
+            world.scene().ForEachObject([&](GameObject& object) {
+                if (!found) found = type->FindOn(object);
+            });
+            if (!found) return false;
+            check(*c, *found, *type, found->gameObject().Path());
+            return true;
+        });
+    }
+    // The rest on a fresh component of their own.
+    ASSERT_TRUE(world.LoadSceneJson({{"objects", nlohmann::json::array()}}, "Fresh").empty());
+    for (const Case* c : left) {
+        const TypeInfo* type = registry.Find(c->type);
+        ASSERT_TRUE(type && type->create) << c->type;
+        Component& component = type->create(world.Create(std::string("Fresh") + c->type));
+        check(*c, component, *type, "a fresh object");
+    }
+}
+
+// The records the components hold are read field by field through dotted paths.
+TEST_F(WorldTest, TheRecordsTheComponentsHoldListTheirFields) {
+    EXPECT_EQ(world.Get("/LevelManager", "LevelManager", "lbehaviours.dialogs.0.talkAnimOne"), "talkA");
+    EXPECT_EQ(world.Get("/LevelManager", "LevelManager", "lbehaviours.actions"), "{}");
+    const std::pair<const ValueType*, const char*> records[] = {
+        {&ValueTypeOf<Serialized::Dialog::DialogSystem>(),
+         "dialogs panel talkButton onFinish teext iterator isFinished firstPerson SecondPerson talkAnimOne talkAnimTwo"},
+        {&ValueTypeOf<Serialized::StatePreserver>(), "item preState"},
+        {&ValueTypeOf<Serialized::NextItem>(), "level things"},
+        {&ValueTypeOf<Serialized::LevelBehaviours>(),
+         "m_Bike m_Friend m_MissJean m_Tim m_MrPetter m_MissRose m_Timmy m_Principal m_Mother m_Baby m_Son m_launch "
+         "m_TrollyPlacer CutSceneInvisibles next m_TalkPanel m_TalkButton dialogs actions dialog actionCount "
+         "placingActions"},
+        {&ValueTypeOf<CapturedImage>(), "name texture"},
+    };
+    for (const auto& [type, fields] : records) {
+        ASSERT_NE(type->RecordFields(), nullptr) << type->Name();
+        std::istringstream words(fields);
+        for (std::string name; words >> name;)
+            EXPECT_NE(type->RecordFields()->Find(name), nullptr) << type->Name() << "." << name;
+    }
+}
+
+// The process-wide state: every listed static reads; the managers' instances read as the path of the
+// live one; the private and derived ones refuse `set`.
+TEST_F(WorldTest, TheProcessWideStaticsReadAndTheInstancesNameTheLiveManagers) {
+    world.Step(2);
+    StaticFields& statics = StaticFields::Global();
+    const std::pair<const char*, bool> names[] = {
+        {"LevelState.CurrentLevel", false},       {"LevelState.level", true},
+        {"LevelState.failCounter", true},         {"LevelObjectsController.Names", false},
+        {"PlayerCollection.ItemCollected", true}, {"VideoLogo.showlogo", false},
+        {"LogoPresetation.firstLaunch", false},   {"LoadingOnMainMenu.firsttime", false},
+        {"gameplay.count", false},                {"GallerySaver.counter", false},
+        {"GallerySaver.renderTexture", true},     {"GallerySaver.rect", true},
+        {"GameManagerMaster.instance", true},     {"LevelManager.instance", true},
+        {"SoundManager.instance", true},          {"AudioManager.instance", true},
+        {"Allads.instance", true},                {"gameplay.instance", true},
+        {"TimeReward.instance", true},
+    };
+    for (const auto& [name, readOnly] : names) {
+        const Result<std::string> value = statics.Get(name);
+        ASSERT_TRUE(value) << name << ": " << value.error;
+        EXPECT_EQ(statics.IsReadOnly(name), readOnly) << name;
+        if (readOnly) {
+            const Status set = statics.Set(name, *value);
+            EXPECT_FALSE(set) << name;
+            EXPECT_NE(set.error.find("is read-only"), std::string::npos) << set.error;
+        }
+    }
+    EXPECT_EQ(*statics.Get("GameManagerMaster.instance"), world.Find("/GameManager")->Path());
+    EXPECT_EQ(*statics.Get("LevelManager.instance"), world.Find("/LevelManager")->Path());
+    EXPECT_EQ(*statics.Get("gameplay.instance"), "none");  // the shop is not loaded
+    Utility::LevelState::increasefailCounter();
+    EXPECT_EQ(*statics.Get("LevelState.failCounter"), std::to_string(Utility::LevelState::getfailCounter()));
+    Utility::LevelState::resetfailCounter();
+    EXPECT_EQ(*statics.Get("LevelState.failCounter"), "0");
+    Utility::LevelState::MakelevelCleared();
+    EXPECT_EQ(*statics.Get("LevelState.level"), "1");
+    Utility::LevelState::levelUncleared();
+    EXPECT_EQ(*statics.Get("LevelState.level"), "0");
 }
 
 }  // namespace
