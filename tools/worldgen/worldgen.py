@@ -546,6 +546,17 @@ def car():
                        rot=[0, 0, 90]) for i, (x, z) in enumerate([(-0.9, 1.3), (0.9, 1.3), (-0.9, -1.3),
                                                                    (0.9, -1.3)])]), tag="PlayerCar"),
             obj("Enterance", [-1.6, 0, 0]),
+            # the tailgate: who stands behind the car gets the open and close buttons
+            obj("Tailgate", [0, 0, -2.05], [
+                {"type": "Animator", "fields": {"controller": "tailgate"}},
+                collider([2.4, 2, 1.6], trigger=True, center=[0, 1, -0.9]),
+                {"type": "TailOptions", "fields": {"animator": "./Tailgate", "Tags": ["Player"],
+                                                   "OpenTailButton": "/Hud/OpenTailButton",
+                                                   "CloseTailButton": "/Hud/CloseTailButton",
+                                                   "PickUpButton": "/LevelManager/LevelHud/PickUpButton"}}],
+                # where one stands at the open tailgate, and the way there round the car's side
+                children=[obj("Gate", [0, 0.95, 0], [mesh("box", [1.7, 0.7, 0.06], [0.15, 0.35, 0.7, 1])]),
+                          spot("TailgateStand", 0, 0, -1.2), spot("TailgateApproach", -2.2, 0, -1.2)]),
             obj("Arrow", [0, 2.6, 0], [{"type": "Pointer"},
                                        {"type": "MeshRenderer", "fields": {"shape": "box", "size": [0.12, 0.12, 0.9],
                                                                            "color": [1, 0.85, 0.1, 1],
