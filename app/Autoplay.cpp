@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <charconv>
@@ -29,12 +30,15 @@ namespace {
 
 constexpr int kLevels = 10;
 
-bool ParseLevelNumber(std::string_view text, int& out) {
+// A level number, optionally followed by the letter of one of its alternative plans: "3", "3b".
+bool ParseLevelNumber(std::string_view text, int& out, std::string& variant) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kLevels)
-        return false;
+    if (text.empty() || ec != std::errc() || value < 1 || value > kLevels) return false;
+    const std::string letters(end, text.data() + text.size());
+    if (!HasLevelPlan(value, letters)) return false;
     out = value;
+    variant = letters;
     return true;
 }
 
@@ -65,20 +69,24 @@ AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error) 
     }
     if (text == "all") {
         for (int level = 1; level <= kLevels; ++level) request.levels.push_back(level);
+        request.variants.assign(request.levels.size(), std::string());
         return request;
     }
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
         int level = 0;
-        if (!ParseLevelNumber(text.substr(start, comma - start), level)) {
-            error = fmt::format("--autoplay needs 'all' or a level number (1 to {}), a comma list of them, or "
-                                "'frontend'; '{}' is none of these",
-                                kLevels, text);
+        std::string variant;
+        if (!ParseLevelNumber(text.substr(start, comma - start), level, variant)) {
+            error = fmt::format("--autoplay needs 'all' or a level number (1 to {}, or one with the letter of an "
+                                "alternative plan: {}), a comma list of them, or 'frontend'; '{}' is none of these",
+                                kLevels, fmt::join(AlternativePlanNames(), ", "), text);
             request.levels.clear();
+            request.variants.clear();
             return request;
         }
         request.levels.push_back(level);
+        request.variants.push_back(std::move(variant));
         start = comma + 1;
     }
     return request;
@@ -339,9 +347,9 @@ public:
         return {};
     }
 
-    AutoplayResult Level(int level) {
+    AutoplayResult Level(int level, const std::string& variant) {
         AutoplayResult result;
-        result.name = "level " + std::to_string(level);
+        result.name = "level " + std::to_string(level) + variant;
         const auto start = std::chrono::steady_clock::now();
         engine::SettingsStore& store = engine::SettingsStore::Current();
         result.coinsBefore = store.GetInt("TotalScore");
@@ -350,7 +358,7 @@ public:
         // selectable in this run's own scratch store, as earlier wins would have left it.
         if (store.GetInt("SavedQuest") < level - 1) store.SetInt("SavedQuest", level - 1);
         if (context_.SceneName() != "CrazyLevelScene") OpenLevelSelection();
-        result.reason = Play(LevelPlan(level), kLevelLimit, result);
+        result.reason = Play(LevelPlan(level, variant), kLevelLimit, result);
         result.won = result.reason.empty();
         result.coinsAfter = store.GetInt("TotalScore");
         result.wallMs = Since(start);
@@ -433,7 +441,8 @@ int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ost
         results.push_back(std::move(r));
     };
     if (request.frontEnd) report(runner.FrontEnd());
-    for (int level : request.levels) report(runner.Level(level));
+    for (std::size_t i = 0; i < request.levels.size(); ++i)
+        report(runner.Level(request.levels[i], i < request.variants.size() ? request.variants[i] : std::string()));
     out << FormatTotalLine(results) << std::endl;
     const bool allWon = std::all_of(results.begin(), results.end(), [](const AutoplayResult& r) { return r.won; });
     return allWon ? 0 : 1;

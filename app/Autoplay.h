@@ -27,13 +27,15 @@ class Transform;
 
 namespace app {
 
-// What `--autoplay` asked for: the first-launch flow, or levels by number (1..10) in the order given.
+// What `--autoplay` asked for: the first-launch flow, or levels by number (1..10) in the order given, each
+// by its primary plan or by one of its alternative plans ("3b": level 3's plan "b").
 struct AutoplayRequest {
     bool frontEnd = false;
     std::vector<int> levels;
+    std::vector<std::string> variants;  // one per entry of `levels`: "" for the primary plan, else its letter
 };
 
-// "all", "frontend", "3" or "1,4,7". Empty `error` when the text made sense.
+// "all", "frontend", "3", "3b" or "1,4,7,9b". Empty `error` when the text made sense.
 AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error);
 
 // One line of the table.
