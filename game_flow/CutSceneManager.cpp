@@ -92,6 +92,7 @@ void CutSceneManager::describe(engine::Fields& f) {
     f.field("totalTime", &CutSceneManager::totalTime);
     f.field("checkingTime", &CutSceneManager::checkingTime);
     f.op("AfterCutScene", &CutSceneManager::AfterCutScene);
+    f.op("PlayFromTimelines", &CutSceneManager::PlayFromTimelinesBound);
 }
 
 }  // namespace Managers

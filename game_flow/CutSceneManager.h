@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "engine/Component.h"
@@ -28,6 +29,10 @@ public:
     bool checkingTime = false;
 
     void PlayFromTimelines(int director, int timelineIndex);
+    // The same as a scene's button binds it: the argument is [director, timelineIndex].
+    void PlayFromTimelinesBound(std::array<int, 2> directorAndTimeline) {
+        PlayFromTimelines(directorAndTimeline[0], directorAndTimeline[1]);
+    }
     void AfterCutScene();
 
     void Update() override;
