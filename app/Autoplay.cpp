@@ -94,7 +94,7 @@ AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error) 
 
 std::string FormatResultLine(const AutoplayResult& r) {
     std::string line = fmt::format("{}: {} sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", r.name,
-                                   r.won ? "won" : "lost", r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter,
+                                   r.won ? (r.winsLevel ? "won" : "done") : "lost", r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter,
                                    r.wallMs);
     if (!r.won) line += " reason: " + (r.reason.empty() ? std::string("unknown") : r.reason);
     return line;
@@ -358,7 +358,9 @@ public:
         // selectable in this run's own scratch store, as earlier wins would have left it.
         if (store.GetInt("SavedQuest") < level - 1) store.SetInt("SavedQuest", level - 1);
         if (context_.SceneName() != "CrazyLevelScene") OpenLevelSelection();
-        result.reason = Play(LevelPlan(level, variant), kLevelLimit, result);
+        const AutoplayPlan plan = LevelPlan(level, variant);
+        result.winsLevel = plan.winsLevel;
+        result.reason = Play(plan, kLevelLimit, result);
         result.won = result.reason.empty();
         result.coinsAfter = store.GetInt("TotalScore");
         result.wallMs = Since(start);

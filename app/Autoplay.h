@@ -47,9 +47,11 @@ struct AutoplayResult {
     int coinsBefore = 0, coinsAfter = 0;
     double wallMs = 0.0;
     std::string reason;  // why it was not won: the step it stopped in
+    bool winsLevel = true;  // false for a plan that only reaches a hook: its line says "done", not "won"
 };
 
-// "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms" (lost lines end in "reason: ...").
+// "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms" (lost lines end in "reason: ...";
+// a plan that only reaches a hook says "done").
 std::string FormatResultLine(const AutoplayResult& result);
 // "total: 9 of 10 won sim ... frames ... coins A -> B wall ... ms".
 std::string FormatTotalLine(const std::vector<AutoplayResult>& results);

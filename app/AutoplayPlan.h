@@ -106,6 +106,7 @@ struct AutoplayStep {
 struct AutoplayPlan {
     std::string name;
     std::vector<AutoplayStep> steps;
+    bool winsLevel = true;  // false: the plan ends once its hook has shown that it worked, the level unwon
 };
 
 using Condition = std::function<bool(AutoplayContext&)>;

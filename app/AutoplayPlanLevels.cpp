@@ -1,8 +1,11 @@
 // The plans themselves: the first launch up to the level selection, and each level's way to its win as a
 // player finds it — the arrow, the buttons that show up, the people she is sent to.
+#include <fmt/format.h>
+
 #include <string>
 
 #include "app/AutoplayPlan.h"
+#include "doors/DoubleCheck.h"
 #include "engine/GameObject.h"
 #include "engine/SettingsStore.h"
 #include "engine/Engine.h"
@@ -139,17 +142,54 @@ Condition Shown(std::string path) {
     return [path](AutoplayContext& c) { return c.Shown(path); };
 }
 
+// A door armed the hall's double check on her way in (she comes in from the lawn and leaves the kitchen by
+// the hall door), and its countdown is spent: the hall's content is on if she walked into the hall's
+// middle within the 10 s, and off if she did not.
+Condition HallCheckSpent() {
+    return [](AutoplayContext& c) {
+        engine::Ref<engine::GameObject> check;
+        for (engine::Scene* scene : c.engine().scenes().loadedScenes())
+            if (!check) check = scene->Find("/World/House/HallDecor/DoubleCheck");
+        const engine::Ref<DoubleCheck> d = check ? check->GetComponent<DoubleCheck>() : engine::Ref<DoubleCheck>();
+        const bool spent = d && !d->enabled() && (d->PlayerEntered || d->time < 0.0f);
+        if (spent && c.Shown("/World/House/HallDecor") == d->PlayerEntered) return true;
+        c.Note(d ? fmt::format("the hall's double check is not spent as it should be (entered {}, counting {}, {} s "
+                               "left, {}, the hall's content {})",
+                               d->PlayerEntered, d->count, d->time, d->enabled() ? "on" : "off",
+                               c.Shown("/World/House/HallDecor") ? "on" : "off")
+                 : std::string("no double check in the hall"));
+        return false;
+    };
+}
+
 // The story's other ways through a level, each taken by a player who leaves the arrow's path: the hooks
 // that the primary plans never reach. Empty for a variant that does not exist.
 std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant) {
     std::vector<AutoplayStep> s;
-    if (level == 3 && variant == "b") {  // the bedtime chain at home instead of the selfies
+    if (level == 1 && variant == "b") {  // Mom's trolley and the street tour first, then the way to school
+        constexpr const char* kGroup = "/LevelManager/L1Specifics/";
+        s.push_back(GoToObject("go down to Mom's shopping trolley in the kitchen and help her unpack, until both "
+                               "shelf spots are handed out",
+                               "TrolleyPlace", 0.0f,
+                               Both(Shown(std::string(kGroup) + "ShelfZone1"), Shown(std::string(kGroup) + "ShelfZone2")),
+                               90.0));
+        s.push_back(Press("watch the street tour", "PlayFromTimelines"));
+        s.push_back(WaitUntil("the tour ends: Tina's trigger is on and the tour's props are gone",
+                              Both(Shown(std::string(kGroup) + "MeetTina"),
+                                   Not(Shown(std::string(kGroup) + "CutSceneProps"))),
+                              20.0));
+        s.push_back(GoToObject("go back up to her room and take the bag (the arrow moves on)", "BagZone", 0.0f,
+                               ArrowMoved(), 90.0));
+        std::vector<AutoplayStep> rest = LevelSteps(1);
+        for (std::size_t i = 1; i < rest.size(); ++i) s.push_back(std::move(rest[i]));  // all but the bag
+    } else if (level == 3 && variant == "b") {  // the bedtime chain at home instead of the selfies
         s.push_back(GoToObject("walk home and up to the baby's bottle on her dresser; take it (the arrow moves on)",
                                "BabyBottleZone", 0.0f, ArrowMoved(), 150.0));
         s.push_back(GoToArrowGoal("carry the bottle to the crib and put it down (the arrow's goal)", ArrowMoved()));
         s.push_back(GoToArrowGoal("take Thomas's tab off his toys (the arrow's goal)", ArrowMoved()));
         s.push_back(GoToArrowGoal("tuck Thomas in at his bed (the arrow's goal) until the level is won", Won(), 60.0));
         s.push_back(WaitUntil("the bottle stands on the crib", ObjectAt("bottle", {7.2f, 4.5f, 14.0f}, 0.3f), 5.0));
+        s.push_back(WaitUntil("the hall's double check, armed by a door on her way in, is spent", HallCheckSpent(), 5.0));
     } else if (level == 3 && variant == "c") {  // out of the school's front door, then by car to the picnic
         s.push_back(GoToObject("walk out of the school by its front door until the instruction says to take the car",
                                "SchoolExitDoor", 0.0f,
@@ -184,7 +224,7 @@ struct Alternative {
     bool wins;  // the plan wins the level; otherwise it ends once its hook has shown that it worked
 };
 // Every alternative plan, in level order.
-constexpr Alternative kAlternatives[] = {{3, "b", true}, {3, "c", false}, {9, "b", true}};
+constexpr Alternative kAlternatives[] = {{1, "b", true}, {3, "b", true}, {3, "c", false}, {9, "b", true}};
 
 bool AlternativeWins(int level, const std::string& variant) {
     for (const Alternative& a : kAlternatives)
@@ -229,7 +269,10 @@ AutoplayPlan LevelPlan(int level, const std::string& variant) {
     s.push_back(Press("press OK on the start pop-up", "startok", {}, 20.0));
     for (AutoplayStep& step : variant.empty() ? LevelSteps(level) : AlternativeSteps(level, variant))
         s.push_back(std::move(step));
-    if (!variant.empty() && !AlternativeWins(level, variant)) return plan;  // the level goes on unwon
+    if (!variant.empty() && !AlternativeWins(level, variant)) {
+        plan.winsLevel = false;  // the level goes on unwon
+        return plan;
+    }
     s.push_back(Press("press Next on the success pop-up", "Next", {}, 30.0));
     s.push_back(WaitUntil("wait for the level selection", SceneIs("CrazyLevelScene"), 60.0));
     return plan;
