@@ -19,6 +19,7 @@
 #include "front_end/ShopRegistration.h"
 #include "front_end/PlayerInfo.h"
 #include "front_end/VideoLogo.h"
+#include "game_flow/LevelFlowRegistration.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -34,6 +35,7 @@ struct StartupTest : ::testing::Test {
         TestWorld::AddTypes(RegisterMenuTypes);
         TestWorld::AddTypes(RegisterShopTypes);
         TestWorld::AddTypes(RegisterEffectsTypes);
+        TestWorld::AddTypes(RegisterLevelFlowTypes);  // the audio manager the menu keeps across scene loads
     }
 
     TestWorld world;

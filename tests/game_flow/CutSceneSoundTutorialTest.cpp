@@ -210,9 +210,10 @@ TEST(LevelManagerPrefabTest, LoadsWithEveryFieldResolvedAndTheTutorialButtonsBou
     auto lm = lmObject->GetComponent<Managers::LevelManager>();
     ASSERT_TRUE(lm);
     EXPECT_FLOAT_EQ(lm->time, 250.0f);
-    // Highest indexes the level scripts use: level two's child 19, level one's child 10.
+    // Highest indexes the level scripts use: level two's child 19, level one's child 10 (after which level one
+    // keeps Mom's trolley, its placements and the street tour: six more).
     EXPECT_EQ(lm->getLevelGroup(2)->transform().childCount(), 20);
-    EXPECT_EQ(lm->getLevelGroup(1)->transform().childCount(), 11);
+    EXPECT_EQ(lm->getLevelGroup(1)->transform().childCount(), 17);
     EXPECT_EQ(lm->getSpawnGroup(6)->transform().childCount(), 4);
     EXPECT_EQ(world.Find("/LevelManager/SoundManager")->GetComponent<SoundManager>()->clips.size(), 3u);
     auto cutScenes = lmObject->GetComponent<CutSceneManager>();
