@@ -142,9 +142,8 @@ Condition Shown(std::string path) {
     return [path](AutoplayContext& c) { return c.Shown(path); };
 }
 
-// A door armed the hall's double check on her way in (she comes in from the lawn and leaves the kitchen by
-// the hall door), and its countdown is spent: the hall's content is on if she walked into the hall's
-// middle within the 10 s, and off if she did not.
+// The front door armed the hall's double check as she came in, and its countdown is spent: the hall's content
+// is on if she walked on into the hall within the 10 s, and off if she did not.
 Condition HallCheckSpent() {
     return [](AutoplayContext& c) {
         engine::Ref<engine::GameObject> check;
@@ -183,13 +182,15 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
         std::vector<AutoplayStep> rest = LevelSteps(1);
         for (std::size_t i = 1; i < rest.size(); ++i) s.push_back(std::move(rest[i]));  // all but the bag
     } else if (level == 3 && variant == "b") {  // the bedtime chain at home instead of the selfies
-        s.push_back(GoToObject("walk home and up to the baby's bottle on her dresser; take it (the arrow moves on)",
-                               "BabyBottleZone", 0.0f, ArrowMoved(), 150.0));
+        s.push_back(GoToObject("walk home, to the front of the house", "HouseFront", 0.8f, {}, 120.0));
+        s.push_back(GoToObject("in by the front door and up to the baby's bottle on her dresser; take it (the arrow "
+                               "moves on)",
+                               "BabyBottleZone", 0.0f, ArrowMoved(), 90.0));
         s.push_back(GoToArrowGoal("carry the bottle to the crib and put it down (the arrow's goal)", ArrowMoved()));
         s.push_back(GoToArrowGoal("take Thomas's tab off his toys (the arrow's goal)", ArrowMoved()));
         s.push_back(GoToArrowGoal("tuck Thomas in at his bed (the arrow's goal) until the level is won", Won(), 60.0));
         s.push_back(WaitUntil("the bottle stands on the crib", ObjectAt("bottle", {7.2f, 4.5f, 14.0f}, 0.3f), 5.0));
-        s.push_back(WaitUntil("the hall's double check, armed by a door on her way in, is spent", HallCheckSpent(), 5.0));
+        s.push_back(WaitUntil("the hall's double check, armed by the front door, is spent", HallCheckSpent(), 5.0));
     } else if (level == 3 && variant == "c") {  // out of the school's front door, then by car to the picnic
         s.push_back(GoToObject("walk out of the school by its front door until the instruction says to take the car",
                                "SchoolExitDoor", 0.0f,
