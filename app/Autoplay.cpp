@@ -93,9 +93,9 @@ AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error) 
 }
 
 std::string FormatResultLine(const AutoplayResult& r) {
-    std::string line = fmt::format("{}: {} sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", r.name,
-                                   r.won ? (r.winsLevel ? "won" : "done") : "lost", r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter,
-                                   r.wallMs);
+    const char* outcome = r.won ? (r.winsLevel ? "won" : "done") : "lost";
+    std::string line = fmt::format("{}: {} sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", r.name, outcome,
+                                   r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter, r.wallMs);
     if (!r.won) line += " reason: " + (r.reason.empty() ? std::string("unknown") : r.reason);
     return line;
 }

@@ -6,11 +6,11 @@
 
 #include "app/AutoplayPlan.h"
 #include "doors/DoubleCheck.h"
-#include "engine/GameObject.h"
-#include "engine/SettingsStore.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/SettingsStore.h"
 #include "engine/Transform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -170,7 +170,8 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
         s.push_back(GoToObject("go down to Mom's shopping trolley in the kitchen and help her unpack, until both "
                                "shelf spots are handed out",
                                "TrolleyPlace", 0.0f,
-                               Both(Shown(std::string(kGroup) + "ShelfZone1"), Shown(std::string(kGroup) + "ShelfZone2")),
+                               Both(Shown(std::string(kGroup) + "ShelfZone1"),
+                                    Shown(std::string(kGroup) + "ShelfZone2")),
                                90.0));
         s.push_back(Press("watch the street tour", "PlayFromTimelines"));
         s.push_back(WaitUntil("the tour ends: Tina's trigger is on and the tour's props are gone",
@@ -206,7 +207,8 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
         s.push_back(WaitUntil("wait until she sits at the wheel", Riding(), 10.0));
         s.push_back(GoToObject("drive to the picnic point (shown since she left the school), collecting the friend "
                                "waiting by the way, until the car is stopped there",
-                               "PicnicGoal", 0.0f, Both(Not(Shown("/Hud/New_joystick")), Shown("/LevelManager/L3Specifics/PicnicDropOff")),
+                               "PicnicGoal", 0.0f,
+                               Both(Not(Shown("/Hud/New_joystick")), Shown("/LevelManager/L3Specifics/PicnicDropOff")),
                                150.0));
     } else if (level == 9 && variant == "b") {  // Mom's call, then the baby's bottle put away instead of bed
         s.push_back(GoToArrowGoal("walk to Mom in the kitchen and listen (the arrow's goal)", ArrowMoved()));
