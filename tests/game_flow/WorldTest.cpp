@@ -369,3 +369,40 @@ TEST_F(WorldTest, TheHouseDoorsSwingForHerAndSwitchTheRoomsTheyServe) {
     EXPECT_FALSE(shown("/World/House/HallDecor"));
     EXPECT_EQ(world.ErrorCount(), 0);
 }
+
+// Level one's item behind the car's tailgate: reachable (its collider on) once she opens the tailgate;
+// walking away hides the buttons and the item again, without a word in the error log.
+TEST_F(WorldTest, TheCarsTailgateOpensForHerAndReachesTheLevelsStoredItem) {
+    world.Step(2);
+    Ref<GameObject> player = world.Find("/Player");
+    ASSERT_TRUE(player);
+    auto shown = [&](const std::string& path) {
+        Ref<GameObject> o = world.Find(path);
+        return o && o->activeInHierarchy();
+    };
+    auto itemReachable = [&] {
+        Ref<BoxCollider> box = world.Find("/LevelManager/L1Specifics/TailItem1")->GetComponent<BoxCollider>();
+        return box && box->enabled();
+    };
+    EXPECT_FALSE(itemReachable());
+    ASSERT_TRUE(PhysicsWorld::Of(world.engine()).Teleport(*player, At("/Car/Tailgate/TailgateStand")));
+    world.Step(3);
+    ASSERT_TRUE(shown("/Hud/OpenTailButton"));
+    std::string why;
+    ASSERT_TRUE(world.Press("/Hud/OpenTailButton", &why)) << why;
+    world.Step(2);
+    EXPECT_TRUE(shown("/Hud/CloseTailButton"));
+    EXPECT_TRUE(itemReachable());
+    // Closed, it stops watching: the item stays reachable while she stands there, and the open button comes
+    // back only when she steps up to the tailgate again.
+    ASSERT_TRUE(world.Press("/Hud/CloseTailButton", &why)) << why;
+    world.Step(2);
+    EXPECT_FALSE(shown("/Hud/CloseTailButton"));
+    EXPECT_FALSE(shown("/Hud/OpenTailButton"));
+    ASSERT_TRUE(PhysicsWorld::Of(world.engine()).Teleport(*player, At("/World/Street/HouseFront")));
+    world.Step(3);
+    EXPECT_FALSE(shown("/Hud/OpenTailButton"));
+    EXPECT_FALSE(shown("/Hud/CloseTailButton"));
+    EXPECT_FALSE(itemReachable());
+    EXPECT_EQ(world.ErrorCount(), 0);
+}
