@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Scene.h"
 #include "engine/SceneLoader.h"
-#include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
 #include "engine/kits/VideoPlayer.h"
 #include "engine/platform/SystemServices.h"
@@ -21,8 +19,6 @@
 #include "front_end/ShopRegistration.h"
 #include "front_end/PlayerInfo.h"
 #include "front_end/VideoLogo.h"
-#include "game_flow/AudioManager.h"
-#include "game_flow/LevelFlowRegistration.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -38,7 +34,6 @@ struct StartupTest : ::testing::Test {
         TestWorld::AddTypes(RegisterMenuTypes);
         TestWorld::AddTypes(RegisterShopTypes);
         TestWorld::AddTypes(RegisterEffectsTypes);
-        TestWorld::AddTypes(RegisterLevelFlowTypes);  // the audio manager the menu keeps across scene loads
     }
 
     TestWorld world;
@@ -188,24 +183,6 @@ TEST_F(StartupTest, ALaterEntryInTheSameRunShowsTheMenuAtOnceAndTheVideoDoesNoth
     EXPECT_TRUE(Shown("/VideoLogo"));
     EXPECT_TRUE(world.Find("/VideoLogo")->GetComponent<VideoPlayer>()->enabled());
     EXPECT_FALSE(Shown("/StartCanvas/LogoScreen"));
-}
-
-// The menu's audio manager outlives the menu: back at the menu (as Home leads there), the new copy gives way
-// and one audio manager is left, the first.
-TEST_F(StartupTest, TheMenusAudioManagerIsKeptOnceAcrossSceneLoads) {
-    Launch();
-    const Ref<AudioManager> first = AudioManager::instance;
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(world.engine().scenes().LoadSceneNow("CrazyLevelScene"));
-    world.Step();
-    ASSERT_TRUE(world.engine().scenes().LoadSceneNow("MainMenu"));
-    world.Step(2);
-    EXPECT_TRUE(AudioManager::instance == first.TryGet());
-    int managers = 0;
-    for (Scene* scene : world.engine().scenes().loadedScenes())
-        scene->ForEachObject([&](GameObject& o) { managers += o.GetComponent<AudioManager>() ? 1 : 0; });
-    EXPECT_EQ(managers, 1);
-    EXPECT_EQ(world.ErrorCount(), 0);
 }
 
 TEST_F(StartupTest, TheNameScreenWritesAdamFirstAndHidesItselfWhenANameWasConfirmed) {

@@ -29,8 +29,11 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
 #include "front_end/inAppPurchaseController.h"
+#include "game_flow/AudioManager.h"
 #include "game_flow/GameRegistration.h"
 #include "npc/AIDialog.h"
 #include "npc/HumanAIMovement.h"
@@ -405,4 +408,19 @@ TEST_F(WorldTest, TheCarsTailgateOpensForHerAndReachesTheLevelsStoredItem) {
     EXPECT_FALSE(shown("/Hud/CloseTailButton"));
     EXPECT_FALSE(itemReachable());
     EXPECT_EQ(world.ErrorCount(), 0);
+}
+
+// The play scene's audio manager lives on across scene loads, once: a restart's copy gives way to the first.
+TEST_F(WorldTest, ThePlaySceneKeepsOneAudioManagerAcrossARestart) {
+    world.Step();
+    const Ref<AudioManager> first = AudioManager::instance;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->gameObject().activeInHierarchy());
+    world.LoadContentScene("MainScene");
+    world.Step(2);
+    EXPECT_TRUE(AudioManager::instance == first.TryGet());
+    int managers = 0;
+    for (Scene* scene : world.engine().scenes().loadedScenes())
+        scene->ForEachObject([&](GameObject& o) { managers += o.GetComponent<AudioManager>() ? 1 : 0; });
+    EXPECT_EQ(managers, 1);
 }
