@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <charconv>
@@ -30,12 +31,15 @@ namespace {
 
 constexpr int kLevels = 10;
 
-bool ParseLevelNumber(std::string_view text, int& out) {
+// A level number, optionally followed by the letter of one of its alternative plans: "3", "3b".
+bool ParseLevelNumber(std::string_view text, int& out, std::string& variant) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kLevels)
-        return false;
+    if (text.empty() || ec != std::errc() || value < 1 || value > kLevels) return false;
+    const std::string letters(end, text.data() + text.size());
+    if (!HasLevelPlan(value, letters)) return false;
     out = value;
+    variant = letters;
     return true;
 }
 
@@ -66,29 +70,33 @@ AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error) 
     }
     if (text == "all") {
         for (int level = 1; level <= kLevels; ++level) request.levels.push_back(level);
+        request.variants.assign(request.levels.size(), std::string());
         return request;
     }
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
         int level = 0;
-        if (!ParseLevelNumber(text.substr(start, comma - start), level)) {
-            error = fmt::format("--autoplay needs 'all' or a level number (1 to {}), a comma list of them, or "
-                                "'frontend'; '{}' is none of these",
-                                kLevels, text);
+        std::string variant;
+        if (!ParseLevelNumber(text.substr(start, comma - start), level, variant)) {
+            error = fmt::format("--autoplay needs 'all' or a level number (1 to {}, or one with the letter of an "
+                                "alternative plan: {}), a comma list of them, or 'frontend'; '{}' is none of these",
+                                kLevels, fmt::join(AlternativePlanNames(), ", "), text);
             request.levels.clear();
+            request.variants.clear();
             return request;
         }
         request.levels.push_back(level);
+        request.variants.push_back(std::move(variant));
         start = comma + 1;
     }
     return request;
 }
 
 std::string FormatResultLine(const AutoplayResult& r) {
-    std::string line = fmt::format("{}: {} sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", r.name,
-                                   r.won ? "won" : "lost", r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter,
-                                   r.wallMs);
+    const char* outcome = r.won ? (r.winsLevel ? "won" : "done") : "lost";
+    std::string line = fmt::format("{}: {} sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", r.name, outcome,
+                                   r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter, r.wallMs);
     if (!r.won) line += " reason: " + (r.reason.empty() ? std::string("unknown") : r.reason);
     return line;
 }
@@ -342,9 +350,9 @@ public:
         return {};
     }
 
-    AutoplayResult Level(int level) {
+    AutoplayResult Level(int level, const std::string& variant) {
         AutoplayResult result;
-        result.name = "level " + std::to_string(level);
+        result.name = "level " + std::to_string(level) + variant;
         const auto start = std::chrono::steady_clock::now();
         engine::SettingsStore& store = engine::SettingsStore::Current();
         result.coinsBefore = store.GetInt("TotalScore");
@@ -355,7 +363,9 @@ public:
         const std::size_t problemsBefore = watch_.problems().size();
         where_ = result.name + " before its first step";
         if (context_.SceneName() != "CrazyLevelScene") OpenLevelSelection();
-        result.reason = Play(LevelPlan(level), kLevelLimit, result);
+        const AutoplayPlan plan = LevelPlan(level, variant);
+        result.winsLevel = plan.winsLevel;
+        result.reason = Play(plan, kLevelLimit, result);
         result.won = result.reason.empty();
         result.logProblems.assign(watch_.problems().begin() + static_cast<long>(problemsBefore), watch_.problems().end());
         result.coinsAfter = store.GetInt("TotalScore");
@@ -449,7 +459,8 @@ int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ost
         results.push_back(std::move(r));
     };
     if (request.frontEnd) report(runner.FrontEnd());
-    for (int level : request.levels) report(runner.Level(level));
+    for (std::size_t i = 0; i < request.levels.size(); ++i)
+        report(runner.Level(request.levels[i], i < request.variants.size() ? request.variants[i] : std::string()));
     out << FormatTotalLine(results) << std::endl;
     // Error-free play: a run that logged an error, or one line every frame for a second, fails however it
     // ended; each such line follows the table with where it first came.

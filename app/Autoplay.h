@@ -27,13 +27,15 @@ class Transform;
 
 namespace app {
 
-// What `--autoplay` asked for: the first-launch flow, or levels by number (1..10) in the order given.
+// What `--autoplay` asked for: the first-launch flow, or levels by number (1..10) in the order given, each
+// by its primary plan or by one of its alternative plans ("3b": level 3's plan "b").
 struct AutoplayRequest {
     bool frontEnd = false;
     std::vector<int> levels;
+    std::vector<std::string> variants;  // one per entry of `levels`: "" for the primary plan, else its letter
 };
 
-// "all", "frontend", "3" or "1,4,7". Empty `error` when the text made sense.
+// "all", "frontend", "3", "3b" or "1,4,7,9b". Empty `error` when the text made sense.
 AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error);
 
 // One line of the table.
@@ -46,9 +48,11 @@ struct AutoplayResult {
     double wallMs = 0.0;
     std::string reason;  // why it was not won: the step it stopped in
     std::vector<std::string> logProblems;  // errors and lines logged every frame (app/LogWatch.h)
+    bool winsLevel = true;  // false for a plan that only reaches a hook: its line says "done", not "won"
 };
 
-// "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms" (lost lines end in "reason: ...").
+// "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms" (lost lines end in "reason: ...";
+// a plan that only reaches a hook says "done").
 std::string FormatResultLine(const AutoplayResult& result);
 // "total: 9 of 10 won sim ... frames ... coins A -> B wall ... ms".
 std::string FormatTotalLine(const std::vector<AutoplayResult>& results);

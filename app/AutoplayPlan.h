@@ -106,6 +106,7 @@ struct AutoplayStep {
 struct AutoplayPlan {
     std::string name;
     std::vector<AutoplayStep> steps;
+    bool winsLevel = true;  // false: the plan ends once its hook has shown that it worked, the level unwon
 };
 
 using Condition = std::function<bool(AutoplayContext&)>;
@@ -148,7 +149,11 @@ bool CloseInterruptions(AutoplayContext& context);
 // The plans.
 AutoplayPlan FrontEndToLevelSelection();  // first launch: video logo ... shop, up to the level selection
 AutoplayPlan FrontEndBackWithLevelTwo();  // after level one's Next: level two's button is open
-AutoplayPlan LevelPlan(int level);         // from the level selection's button to the success pop-up's Next
-bool HasLevelPlan(int level);
+// From the level selection's button to the success pop-up's Next: the level's primary plan (variant ""), or
+// one of its alternative plans, which take the story's other ways through the level ("3b").
+AutoplayPlan LevelPlan(int level, const std::string& variant = {});
+bool HasLevelPlan(int level, const std::string& variant = {});
+// The alternative plans by name ("1b", "3b", ...), in level order.
+std::vector<std::string> AlternativePlanNames();
 
 }  // namespace app

@@ -1,11 +1,19 @@
 // The plans themselves: the first launch up to the level selection, and each level's way to its win as a
 // player finds it — the arrow, the buttons that show up, the people she is sent to.
+#include <fmt/format.h>
+
 #include <string>
 
 #include "app/AutoplayPlan.h"
+#include "doors/DoubleCheck.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
+#include "engine/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace app {
 
@@ -99,6 +107,134 @@ std::vector<AutoplayStep> LevelSteps(int level) {
     return s;
 }
 
+// A UI text reads `text` now (shown or not: the instruction panel opens on the player's tap).
+Condition TextReads(std::string path, std::string text) {
+    return [path, text](AutoplayContext& c) {
+        for (engine::Scene* scene : c.engine().scenes().loadedScenes()) {
+            const engine::Ref<engine::GameObject> o = scene->Find(path);
+            if (!o) continue;
+            if (const engine::Ref<engine::Text> t = o->GetComponent<engine::Text>(); t && t->text == text) return true;
+        }
+        c.Note("'" + path + "' does not read \"" + text + "\"");
+        return false;
+    };
+}
+
+// An object by this name stands, shown, within `radius` metres of `at`.
+Condition ObjectAt(std::string name, glm::vec3 at, float radius) {
+    return [name, at, radius](AutoplayContext& c) {
+        const engine::Ref<engine::GameObject> o = c.FindByName(name);
+        if (o && glm::distance(o->transform().position(), at) <= radius) return true;
+        c.Note(name + (o ? " is not where it belongs" : " is not shown"));
+        return false;
+    };
+}
+
+Condition Not(Condition a) {
+    return [a](AutoplayContext& c) { return !a(c); };
+}
+
+Condition Both(Condition a, Condition b) {
+    return [a, b](AutoplayContext& c) { return a(c) && b(c); };
+}
+
+Condition Shown(std::string path) {
+    return [path](AutoplayContext& c) { return c.Shown(path); };
+}
+
+// The front door armed the hall's double check as she came in, and its countdown is spent: the hall's content
+// is on if she walked on into the hall within the 10 s, and off if she did not.
+Condition HallCheckSpent() {
+    return [](AutoplayContext& c) {
+        engine::Ref<engine::GameObject> check;
+        for (engine::Scene* scene : c.engine().scenes().loadedScenes())
+            if (!check) check = scene->Find("/World/House/HallDecor/DoubleCheck");
+        const engine::Ref<DoubleCheck> d = check ? check->GetComponent<DoubleCheck>() : engine::Ref<DoubleCheck>();
+        const bool spent = d && !d->enabled() && (d->PlayerEntered || d->time < 0.0f);
+        if (spent && c.Shown("/World/House/HallDecor") == d->PlayerEntered) return true;
+        c.Note(d ? fmt::format("the hall's double check is not spent as it should be (entered {}, counting {}, {} s "
+                               "left, {}, the hall's content {})",
+                               d->PlayerEntered, d->count, d->time, d->enabled() ? "on" : "off",
+                               c.Shown("/World/House/HallDecor") ? "on" : "off")
+                 : std::string("no double check in the hall"));
+        return false;
+    };
+}
+
+// The story's other ways through a level, each taken by a player who leaves the arrow's path: the hooks
+// that the primary plans never reach. Empty for a variant that does not exist.
+std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant) {
+    std::vector<AutoplayStep> s;
+    if (level == 1 && variant == "b") {  // Mom's trolley and the street tour first, then the way to school
+        constexpr const char* kGroup = "/LevelManager/L1Specifics/";
+        s.push_back(GoToObject("go down to Mom's shopping trolley in the kitchen and help her unpack, until both "
+                               "shelf spots are handed out",
+                               "TrolleyPlace", 0.0f,
+                               Both(Shown(std::string(kGroup) + "ShelfZone1"),
+                                    Shown(std::string(kGroup) + "ShelfZone2")),
+                               90.0));
+        s.push_back(Press("watch the street tour", "PlayFromTimelines"));
+        s.push_back(WaitUntil("the tour ends: Tina's trigger is on and the tour's props are gone",
+                              Both(Shown(std::string(kGroup) + "MeetTina"),
+                                   Not(Shown(std::string(kGroup) + "CutSceneProps"))),
+                              20.0));
+        s.push_back(GoToObject("go back up to her room and take the bag (the arrow moves on)", "BagZone", 0.0f,
+                               ArrowMoved(), 90.0));
+        std::vector<AutoplayStep> rest = LevelSteps(1);
+        for (std::size_t i = 1; i < rest.size(); ++i) s.push_back(std::move(rest[i]));  // all but the bag
+    } else if (level == 3 && variant == "b") {  // the bedtime chain at home instead of the selfies
+        s.push_back(GoToObject("walk home, to the front of the house", "HouseFront", 0.8f, {}, 120.0));
+        s.push_back(GoToObject("in by the front door and up to the baby's bottle on her dresser; take it (the arrow "
+                               "moves on)",
+                               "BabyBottleZone", 0.0f, ArrowMoved(), 90.0));
+        s.push_back(GoToArrowGoal("carry the bottle to the crib and put it down (the arrow's goal)", ArrowMoved()));
+        s.push_back(GoToArrowGoal("take Thomas's tab off his toys (the arrow's goal)", ArrowMoved()));
+        s.push_back(GoToArrowGoal("tuck Thomas in at his bed (the arrow's goal) until the level is won", Won(), 60.0));
+        s.push_back(WaitUntil("the bottle stands on the crib", ObjectAt("bottle", {7.2f, 4.5f, 14.0f}, 0.3f), 5.0));
+        s.push_back(WaitUntil("the hall's double check, armed by the front door, is spent", HallCheckSpent(), 5.0));
+    } else if (level == 3 && variant == "c") {  // out of the school's front door, then by car to the picnic
+        s.push_back(GoToObject("walk out of the school by its front door until the instruction says to take the car",
+                               "SchoolExitDoor", 0.0f,
+                               TextReads("/Hud/InstructionPanel/InstructionText", "Take Car to Picnic Point!"), 60.0));
+        s.push_back(GoToObject("walk home, round the car's side", "TailgateApproach", 0.5f, {}, 120.0));
+        s.push_back(GoToObject("step behind the car until the tailgate's button shows", "TailgateStand", 0.0f,
+                               ButtonShown("OpenTail"), 20.0));
+        s.push_back(Press("open the tailgate", "OpenTail"));
+        s.push_back(Press("close it again", "CloseTail"));
+        s.push_back(GoToVehicle("walk to the car's door until its get-in button shows", false,
+                                ButtonShown("DriveVehicle")));
+        s.push_back(Press("get into the car", "DriveVehicle"));
+        s.push_back(WaitUntil("wait until she sits at the wheel", Riding(), 10.0));
+        s.push_back(GoToObject("drive to the picnic point (shown since she left the school), collecting the friend "
+                               "waiting by the way, until the car is stopped there",
+                               "PicnicGoal", 0.0f,
+                               Both(Not(Shown("/Hud/New_joystick")), Shown("/LevelManager/L3Specifics/PicnicDropOff")),
+                               150.0));
+    } else if (level == 9 && variant == "b") {  // Mom's call, then the baby's bottle put away instead of bed
+        s.push_back(GoToArrowGoal("walk to Mom in the kitchen and listen (the arrow's goal)", ArrowMoved()));
+        s.push_back(GoToObject("fetch the baby's bottle from the lounge until the arrow points away from it",
+                               "BottleZone", 0.0f, ArrowMoved(), 90.0));
+        s.push_back(GoToArrowGoal("put the bottle on the kitchen counter (the arrow's goal) until the level is won",
+                                  Won(), 120.0));
+        s.push_back(WaitUntil("the bottle stands on the counter", ObjectAt("bottle", {2.0f, 0.92f, 15.1f}, 0.3f), 5.0));
+    }
+    return s;
+}
+
+struct Alternative {
+    int level;
+    const char* variant;
+    bool wins;  // the plan wins the level; otherwise it ends once its hook has shown that it worked
+};
+// Every alternative plan, in level order.
+constexpr Alternative kAlternatives[] = {{1, "b", true}, {3, "b", true}, {3, "c", false}, {9, "b", true}};
+
+bool AlternativeWins(int level, const std::string& variant) {
+    for (const Alternative& a : kAlternatives)
+        if (a.level == level && variant == a.variant) return a.wins;
+    return true;
+}
+
 // Level two's button shows its own picture now rather than the lock (level three's stays locked), and the
 // store agrees that it is open.
 bool LevelTwoUnlocked(AutoplayContext& c) {
@@ -114,16 +250,32 @@ bool LevelTwoUnlocked(AutoplayContext& c) {
 
 }  // namespace
 
-bool HasLevelPlan(int level) { return level >= 1 && level <= 10; }
+bool HasLevelPlan(int level, const std::string& variant) {
+    if (variant.empty()) return level >= 1 && level <= 10;
+    for (const Alternative& a : kAlternatives)
+        if (a.level == level && variant == a.variant) return true;
+    return false;
+}
 
-AutoplayPlan LevelPlan(int level) {
-    AutoplayPlan plan{"level " + std::to_string(level), {}};
+std::vector<std::string> AlternativePlanNames() {
+    std::vector<std::string> names;
+    for (const Alternative& a : kAlternatives) names.push_back(std::to_string(a.level) + a.variant);
+    return names;
+}
+
+AutoplayPlan LevelPlan(int level, const std::string& variant) {
+    AutoplayPlan plan{"level " + std::to_string(level) + variant, {}};
     auto& s = plan.steps;
     s.push_back(Press("press level " + std::to_string(level) + "'s button on the level selection", "setLevel",
                       level - 1));
     s.push_back(WaitUntil("wait through the loading screen for the play scene", SceneIs("MainScene"), 60.0));
     s.push_back(Press("press OK on the start pop-up", "startok", {}, 20.0));
-    for (AutoplayStep& step : LevelSteps(level)) s.push_back(std::move(step));
+    for (AutoplayStep& step : variant.empty() ? LevelSteps(level) : AlternativeSteps(level, variant))
+        s.push_back(std::move(step));
+    if (!variant.empty() && !AlternativeWins(level, variant)) {
+        plan.winsLevel = false;  // the level goes on unwon
+        return plan;
+    }
     s.push_back(Press("press Next on the success pop-up", "Next", {}, 30.0));
     s.push_back(WaitUntil("wait for the level selection", SceneIs("CrazyLevelScene"), 60.0));
     return plan;

@@ -42,6 +42,7 @@ TEST(AutoplayRequest, ReadsAllFrontendNumbersAndListsAndRefusesTheRest) {
         bool ok;
         bool frontEnd;
         std::vector<int> levels;
+        std::vector<std::string> variants;  // empty: every level by its primary plan
     };
     const Case cases[] = {
         {"all", true, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
@@ -50,6 +51,9 @@ TEST(AutoplayRequest, ReadsAllFrontendNumbersAndListsAndRefusesTheRest) {
         {"10", true, false, {10}},
         {"1,4,7", true, false, {1, 4, 7}},
         {"2,2", true, false, {2, 2}},
+        {"3b", true, false, {3}, {"b"}},
+        {"1b,3c,9b", true, false, {1, 3, 9}, {"b", "c", "b"}},
+        {"3,3b,3c", true, false, {3, 3, 3}, {"", "b", "c"}},
         {"", false, false, {}},
         {"0", false, false, {}},
         {"11", false, false, {}},
@@ -58,6 +62,11 @@ TEST(AutoplayRequest, ReadsAllFrontendNumbersAndListsAndRefusesTheRest) {
         {"one", false, false, {}},
         {"3x", false, false, {}},
         {"all,1", false, false, {}},
+        {"2b", false, false, {}},   // level two has no alternative plan
+        {"3B", false, false, {}},   // plan letters are lower case
+        {"3bc", false, false, {}},
+        {"b3", false, false, {}},
+        {"0b", false, false, {}},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -69,6 +78,31 @@ TEST(AutoplayRequest, ReadsAllFrontendNumbersAndListsAndRefusesTheRest) {
         }
         EXPECT_EQ(r.frontEnd, c.frontEnd) << c.text;
         EXPECT_EQ(r.levels, c.levels) << c.text;
+        const std::vector<std::string> variants =
+            c.variants.empty() ? std::vector<std::string>(c.levels.size()) : c.variants;
+        EXPECT_EQ(r.variants, variants) << c.text;
+    }
+}
+
+TEST(AutoplayRequest, EveryAlternativePlanIsNamedInTheMistakesTextAndHasSteps) {
+    std::string error;
+    app::ParseAutoplayRequest("2b", error);
+    ASSERT_FALSE(app::AlternativePlanNames().empty());
+    for (const std::string& name : app::AlternativePlanNames()) {
+        EXPECT_NE(error.find(name), std::string::npos) << name << " is missing from: " << error;
+        const int level = std::stoi(name);
+        const std::string variant = name.substr(name.find_first_not_of("0123456789"));
+        ASSERT_TRUE(app::HasLevelPlan(level, variant)) << name;
+        const app::AutoplayPlan plan = app::LevelPlan(level, variant);
+        EXPECT_EQ(plan.name, "level " + name);
+        // A plan that wins leaves through the success pop-up's Next to the level selection, as the primary
+        // plan does; one that only reaches its hook never looks for Next.
+        if (plan.winsLevel) {
+            EXPECT_EQ(plan.steps.back().what, app::LevelPlan(level).steps.back().what) << name;
+        } else {
+            for (const app::AutoplayStep& step : plan.steps)
+                EXPECT_EQ(step.what.find("Next"), std::string::npos) << name << ": " << step.what;
+        }
     }
 }
 
@@ -79,6 +113,8 @@ TEST(AutoplayTable, LinesReadAsTheTableSaysAndALostOneSaysWhy) {
     EXPECT_EQ(app::FormatResultLine(lost),
               "level 4: lost sim 250.0 s frames 15000 coins 3000 -> 3000 wall 900 ms reason: level 4 step 5 of 8 "
               "\"x\": stuck");
+    app::AutoplayResult hook{"level 3c", true, 46.2, 2771, 3000, 3000, 380.0, {}, {}, false};
+    EXPECT_EQ(app::FormatResultLine(hook), "level 3c: done sim 46.2 s frames 2771 coins 3000 -> 3000 wall 380 ms");
     EXPECT_EQ(app::FormatTotalLine({won, lost}),
               "total: 1 of 2 won sim 334.2 s frames 20052 coins 1500 -> 3000 wall 1031 ms");
 }
@@ -438,6 +474,36 @@ TEST_F(AutoplayProgram, WholeGameAllTenLevelsAreWonInOneRunAndEarnTheirCoins) {
     EXPECT_NE(table[10].find("coins 0 -> 15000"), std::string::npos) << table[10];
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists(home / "xdg" / "schoolday")) << "the player's data directory was touched";
+}
+
+// The story's other ways, each played by input alone: level one's trolley and tour before the way to school,
+// level three's bedtime chain, its school door and the car to the picnic (a hook only: no win, no coins), and
+// level nine's bottle put away. The plans' own last steps check what the hooks left in the world.
+TEST_F(AutoplayProgram, TheAlternativePlansReachTheirHooksAndWinWhereTheStoryLetsThem) {
+    const ProgramRun run = RunSchoolday({"--headless", "--autoplay", "1b,3b,3c,9b"}, home);
+    std::istringstream lines(run.out);
+    std::vector<std::string> table;
+    for (std::string line; std::getline(lines, line);) table.push_back(line);
+    ASSERT_EQ(table.size(), 5u) << run.out << run.err;
+    const std::regex line(R"(^level (\d+[a-z]): (won|done|lost) sim \d+\.\d s frames \d+ coins (\d+) -> (\d+) wall)");
+    const struct {
+        const char* name;
+        const char* outcome;
+        int coins;
+    } expected[] = {{"1b", "won", 1500}, {"3b", "won", 1500}, {"3c", "done", 0}, {"9b", "won", 1500}};
+    int coins = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(table[i]);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(table[i], m, line));
+        EXPECT_EQ(m[1].str(), expected[i].name);
+        EXPECT_EQ(m[2].str(), expected[i].outcome);
+        EXPECT_EQ(std::stoi(m[3].str()), coins);
+        coins += expected[i].coins;
+        EXPECT_EQ(std::stoi(m[4].str()), coins);
+    }
+    EXPECT_TRUE(table[4].starts_with("total: 4 of 4 won ")) << table[4];
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(AutoplayProgram, ABadLevelListIsAMistakeOfTheCommandLine) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/BoundCall.h"
 #include "engine/SettingsStore.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -79,6 +80,28 @@ TEST_F(CutSceneTest, TenSecondTimelineHandsTheCameraBackAtNineSeconds) {
     EXPECT_FALSE(talkPanel.activeSelf());
     EXPECT_FALSE(cutScenes.checkingTime);
     EXPECT_NEAR(cutScenes.curntTime, 9.0, 0.05);
+}
+
+// A scene's button binds the cut-scene with its two numbers in one argument, [director, timeline]; a list of
+// another length is the scene's mistake: logged, and nothing plays.
+TEST_F(CutSceneTest, AButtonPlaysTheCutSceneItsArgumentNames) {
+    TestWorld::AddTypes(RegisterLevelFlowTypes);
+    BoundCall call;
+    call.target = "/LevelManager";
+    call.component = "Managers::CutSceneManager";
+    call.operation = "PlayFromTimelines";
+    call.argument = nlohmann::json::array({0, 1});
+    ASSERT_EQ(call.Resolve(TestWorld::Registry()), "");
+    EXPECT_TRUE(call.Invoke());
+    EXPECT_TRUE(cutScenes.checkingTime);
+    EXPECT_DOUBLE_EQ(cutScenes.totalTime, 4.0);  // "mid"
+    EXPECT_TRUE(cinematic.enabled());
+
+    call.argument = nlohmann::json::array({0, 2, 5});
+    call.Resolve(TestWorld::Registry());
+    EXPECT_FALSE(call.Invoke());
+    EXPECT_EQ(world.ErrorCount(), 1);
+    EXPECT_DOUBLE_EQ(cutScenes.totalTime, 4.0);  // nothing else started
 }
 
 TEST_F(CutSceneTest, PlayerOrTimelineOutsideItsListLogsAndPlaysNothing) {
@@ -210,9 +233,10 @@ TEST(LevelManagerPrefabTest, LoadsWithEveryFieldResolvedAndTheTutorialButtonsBou
     auto lm = lmObject->GetComponent<Managers::LevelManager>();
     ASSERT_TRUE(lm);
     EXPECT_FLOAT_EQ(lm->time, 250.0f);
-    // Highest indexes the level scripts use: level two's child 19, level one's child 10.
+    // Highest indexes the level scripts use: level two's child 19, level one's child 10 (after which level one
+    // keeps Mom's trolley, its placements and the street tour: six more).
     EXPECT_EQ(lm->getLevelGroup(2)->transform().childCount(), 20);
-    EXPECT_EQ(lm->getLevelGroup(1)->transform().childCount(), 11);
+    EXPECT_EQ(lm->getLevelGroup(1)->transform().childCount(), 17);
     EXPECT_EQ(lm->getSpawnGroup(6)->transform().childCount(), 4);
     EXPECT_EQ(world.Find("/LevelManager/SoundManager")->GetComponent<SoundManager>()->clips.size(), 3u);
     auto cutScenes = lmObject->GetComponent<CutSceneManager>();

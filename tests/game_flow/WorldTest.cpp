@@ -16,6 +16,7 @@
 #include "characters/PlayerController.h"
 #include "characters/PlayerSwitching.h"
 #include "characters/UseIK.h"
+#include "doors/DoubleCheck.h"
 #include "effects/Pointer.h"
 #include "engine/animation/Animator.h"
 #include "engine/kits/BikeController.h"
@@ -28,7 +29,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Image.h"
@@ -42,6 +46,7 @@
 #include "level_scripting/LevelBehaviours.h"
 #include "selfies/CapturedImage.h"
 #include "front_end/inAppPurchaseController.h"
+#include "game_flow/AudioManager.h"
 #include "game_flow/GameRegistration.h"
 #include "npc/AIDialog.h"
 #include "npc/HumanAIMovement.h"
@@ -648,4 +653,139 @@ TEST_F(WorldTest, LevelThreesRatingPromptOffersTheMailOrTheStoreByStars) {
     ASSERT_TRUE(world.Press(window + "/WriteUs", &why)) << why;
     ASSERT_EQ(system->opened().size(), before + 1);
     EXPECT_EQ(system->opened().back().rfind("mailto:", 0), 0u) << system->opened().back();
+}
+
+// The house's swinging doors, walked through as she walks: each opens for her with the bool of its side, and
+// the room content and double checks they serve follow her. (The leaves have no colliders: the doors never
+// shut anybody in.)
+TEST_F(WorldTest, TheHouseDoorsSwingForHerAndSwitchTheRoomsTheyServe) {
+    world.Step();
+    Ref<GameObject> player = world.Find("/Player");
+    ASSERT_TRUE(player);
+    auto walkInto = [&](const std::string& path) {
+        ASSERT_TRUE(PhysicsWorld::Of(world.engine()).Teleport(*player, At(path))) << path;
+        world.Step(3);
+    };
+    auto door = [&](const std::string& name, const char* parameter) {
+        Ref<GameObject> o = world.Find("/World/House/" + name);
+        Animator* a = o ? o->GetComponent<Animator>().TryGet() : nullptr;
+        return a && a->GetBool(parameter);
+    };
+    auto shown = [&](const std::string& path) {
+        Ref<GameObject> o = world.Find(path);
+        return o && o->activeInHierarchy();
+    };
+    auto check = [&](const std::string& path) { return world.Find(path)->GetComponent<DoubleCheck>(); };
+    for (const char* name : {"EntranceDoor", "KitchenDoor", "LoungeDoor"}) {
+        Ref<GameObject> o = world.Find(std::string("/World/House/") + name);
+        ASSERT_TRUE(o) << name;
+        ASSERT_GE(o->transform().childCount(), 2u) << name;
+        EXPECT_EQ(o->transform().GetChild(0).gameObject().name, "Inside") << name << ": the outside trigger's opposite";
+        EXPECT_TRUE(o->transform().Find("Outside")) << name << ": the inside trigger's opposite";
+    }
+
+    // In by the front door: it opens outward, the hall's content comes on and its double check counts down ...
+    walkInto("/World/House/EntranceDoor/Outside");
+    EXPECT_TRUE(door("EntranceDoor", "openDoor"));
+    EXPECT_TRUE(shown("/World/House/HallDecor"));
+    EXPECT_TRUE(check("/World/House/HallDecor/DoubleCheck")->count);
+    // ... until she walks on into the hall: the content stays.
+    walkInto("/World/House/HallDecor/DoubleCheck");
+    EXPECT_TRUE(check("/World/House/HallDecor/DoubleCheck")->PlayerEntered);
+    world.Advance(11.0);
+    EXPECT_TRUE(shown("/World/House/HallDecor"));
+    EXPECT_FALSE(door("EntranceDoor", "openDoor"));
+
+    // Into the kitchen by the hall door: its content comes on; she turns back, and 10 s later it goes off.
+    walkInto("/World/House/KitchenDoor/Outside");
+    EXPECT_TRUE(door("KitchenDoor", "openDoor"));
+    EXPECT_TRUE(shown("/World/House/KitchenDecor"));
+    EXPECT_TRUE(check("/World/House/KitchenDecor/DoubleCheck")->count);
+    walkInto("/World/House/Hall");
+    world.Advance(11.0);
+    EXPECT_FALSE(shown("/World/House/KitchenDecor"));
+    // Coming in from the lounge brings it back.
+    walkInto("/World/House/KitchenCheck");
+    EXPECT_TRUE(shown("/World/House/KitchenDecor"));
+
+    // Out of the kitchen by the hall door: it opens inward, and 5 s later the kitchen's content goes off.
+    walkInto("/World/House/KitchenDoor/Inside");
+    EXPECT_TRUE(door("KitchenDoor", "inside"));
+    EXPECT_FALSE(shown("/World/House/KitchenDoor/Outside"));
+    walkInto("/World/House/Hall");
+    world.Advance(5.5);
+    EXPECT_FALSE(door("KitchenDoor", "inside"));
+    EXPECT_TRUE(shown("/World/House/KitchenDoor/Outside"));
+    EXPECT_FALSE(shown("/World/House/KitchenDecor"));
+
+    // The lounge door from the hall opens for good; out of the lounge its content goes off behind her.
+    walkInto("/World/House/LoungeDoor/Outside");
+    EXPECT_TRUE(door("LoungeDoor", "openDoor"));
+    walkInto("/World/House/Lounge/Centre");
+    walkInto("/World/House/LoungeDoor/Inside");
+    EXPECT_TRUE(door("LoungeDoor", "inside"));
+    walkInto("/World/House/Hall");
+    world.Advance(5.5);
+    EXPECT_FALSE(shown("/World/House/LoungeDecor"));
+    EXPECT_TRUE(door("LoungeDoor", "openDoor"));
+
+    // Out by the front door: 5 s later the hall's content goes off.
+    walkInto("/World/House/EntranceDoor/Inside");
+    EXPECT_TRUE(door("EntranceDoor", "inside"));
+    walkInto("/World/Street/HouseFront");
+    world.Advance(5.5);
+    EXPECT_FALSE(shown("/World/House/HallDecor"));
+    EXPECT_EQ(world.ErrorCount(), 0);
+}
+
+// Level one's item behind the car's tailgate: reachable (its collider on) once she opens the tailgate;
+// walking away hides the buttons and the item again, without a word in the error log.
+TEST_F(WorldTest, TheCarsTailgateOpensForHerAndReachesTheLevelsStoredItem) {
+    world.Step(2);
+    Ref<GameObject> player = world.Find("/Player");
+    ASSERT_TRUE(player);
+    auto shown = [&](const std::string& path) {
+        Ref<GameObject> o = world.Find(path);
+        return o && o->activeInHierarchy();
+    };
+    auto itemReachable = [&] {
+        Ref<BoxCollider> box = world.Find("/LevelManager/L1Specifics/TailItem1")->GetComponent<BoxCollider>();
+        return box && box->enabled();
+    };
+    EXPECT_FALSE(itemReachable());
+    ASSERT_TRUE(PhysicsWorld::Of(world.engine()).Teleport(*player, At("/Car/Tailgate/TailgateStand")));
+    world.Step(3);
+    ASSERT_TRUE(shown("/Hud/OpenTailButton"));
+    std::string why;
+    ASSERT_TRUE(world.Press("/Hud/OpenTailButton", &why)) << why;
+    world.Step(2);
+    EXPECT_TRUE(shown("/Hud/CloseTailButton"));
+    EXPECT_TRUE(itemReachable());
+    // Closed, it stops watching: the item stays reachable while she stands there, and the open button comes
+    // back only when she steps up to the tailgate again.
+    ASSERT_TRUE(world.Press("/Hud/CloseTailButton", &why)) << why;
+    world.Step(2);
+    EXPECT_FALSE(shown("/Hud/CloseTailButton"));
+    EXPECT_FALSE(shown("/Hud/OpenTailButton"));
+    ASSERT_TRUE(PhysicsWorld::Of(world.engine()).Teleport(*player, At("/World/Street/HouseFront")));
+    world.Step(3);
+    EXPECT_FALSE(shown("/Hud/OpenTailButton"));
+    EXPECT_FALSE(shown("/Hud/CloseTailButton"));
+    EXPECT_FALSE(itemReachable());
+    EXPECT_EQ(world.ErrorCount(), 0);
+}
+
+// The play scene's audio manager lives on across scene loads, once: a restart's copy gives way to the first.
+TEST_F(WorldTest, ThePlaySceneKeepsOneAudioManagerAcrossARestart) {
+    world.Step();
+    const Ref<AudioManager> first = AudioManager::instance;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->gameObject().activeInHierarchy());
+    world.LoadContentScene("MainScene");
+    world.Step(2);
+    EXPECT_TRUE(AudioManager::instance == first.TryGet());
+    int managers = 0;
+    for (Scene* scene : world.engine().scenes().loadedScenes())
+        scene->ForEachObject([&](GameObject& o) { managers += o.GetComponent<AudioManager>() ? 1 : 0; });
+    EXPECT_EQ(managers, 1);
 }

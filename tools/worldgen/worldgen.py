@@ -136,6 +136,28 @@ def tree(name, x, z):
 
 
 # ---------------------------------------------------------------- the house
+def trigger(size, center=(0, 1, 0)):
+    return collider(size, trigger=True, center=list(center))
+
+
+def swing_door(name, pos, yaw, inside, outside, width=2.0):
+    """A door that swings open for who walks up to it and shuts again by itself: the door's animator on the
+    root, the inside volume first (child 0, where the outside trigger finds it), the outside volume named
+    "Outside" (where the inside trigger finds it), then the leaf. The leaf has no collider: the volumes
+    are the door's only colliders, so nobody is ever shut in by a door that is slow to open."""
+    vol = [width, 2, 1]
+    return obj(name, pos, [{"type": "Animator", "fields": {"controller": "door"}}], rot=[0, yaw, 0], children=[
+        obj("Inside", [0, 0, 0.8], [trigger(vol)] + inside),
+        obj("Outside", [0, 0, -0.8], [trigger(vol)] + outside),
+        obj("Leaf", [0, 1.1, 0], [mesh("box", [width - 0.1, 2.2, 0.06], C["desk"])])])
+
+
+def decor(name, parts, children=()):
+    """Room content the doors switch on and off: drawn only, so that it changes no path or collision."""
+    return obj(name, children=[obj(n, [x, y + sy / 2, z], [mesh("box", [sx, sy, sz], c)])
+                               for n, x, y, z, sx, sy, sz, c in parts] + list(children))
+
+
 def house():
     s = []  # the structure: always on, whatever the doors switch
     hw, iw = C["houseWall"], C["innerWall"]
@@ -231,9 +253,54 @@ def house():
          "overrides": {"GoOutSide": {"position": [0, 1, -0.4], "set": {"BoxCollider": {"size": [1.6, 2, 0.5]}}}}}
         for room, x in (("GirlRoom", -6), ("ThomasRoom", 0), ("BabyRoom", 6))])
     entrance = obj("FrontDoor", [0, 0, -1.5], children=[spot("Outside", 0, 0, 0), spot("Inside", 0, 0, 3)])
+    # The ground floor's swinging doors and the room content they switch. The hall's content goes off 5 s
+    # after she leaves by the front door and comes back when she comes in, armed to go off again unless
+    # she walks on into the hall within 10 s; the kitchen's likewise through the hall door, and the
+    # lounge's goes off when she leaves it and comes back for good the first time she walks in.
+    hall_decor = decor("HallDecor", [("CoatRack", 1.6, 0, 0.5, 0.5, 1.8, 0.5, C["rail"]),
+                                     ("ShoeRack", -1.6, 0, 0.4, 1.0, 0.4, 0.35, C["desk"])], children=[
+        obj("DoubleCheck", [4, 0, 1.8], [trigger([3, 2, 3.2]),
+                                         {"type": "DoubleCheck", "fields": {"enabled": False, "Tags": ["Player"],
+                                                                            "RoomItems": "/World/House/HallDecor"}}])])
+    kitchen_decor = decor("KitchenDecor", [("FruitBowl", 4, 0.75, 11.5, 0.4, 0.15, 0.4, [0.9, 0.5, 0.1, 1]),
+                                           ("Kettle", 7, 0.9, 15.3, 0.25, 0.3, 0.25, [0.8, 0.8, 0.85, 1])],
+                          children=[obj("DoubleCheck", [3.5, 0, 9.8], [
+                              trigger([2.4, 2, 1.2]),
+                              {"type": "DoubleCheck", "fields": {"enabled": False, "Tags": ["Player"],
+                                                                 "RoomItems": "/World/House/KitchenDecor"}}])])
+    lounge_decor = decor("LoungeDecor", [("Lamp", -9.3, 0, 15.3, 0.4, 1.6, 0.4, [0.95, 0.9, 0.6, 1]),
+                                         ("Rug", -6, 0.01, 10, 3.0, 0.01, 2.0, [0.6, 0.3, 0.4, 1])])
+    # Whoever comes into the kitchen from the lounge brings its content back (it may have gone off
+    # behind her at the hall door).
+    kitchen_check = obj("KitchenCheck", [1.2, 0, 12], [trigger([1.6, 2, 2]),
+                                                       {"type": "OutterDoubleCheck", "fields": {
+                                                           "Tags": ["Player"], "RoomItems": "/World/House/KitchenDecor"}}])
+    hall_door = "/World/House/HallDecor"
+    front = swing_door("EntranceDoor", [0, 0, 0], 0,
+                       [{"type": "DoorOpenInside", "fields": {"RoomItems": hall_door, "Tags": ["Player"]}}],
+                       [{"type": "DoorOpenOutside", "fields": {"RoomItems": hall_door, "Tags": ["Player"]}}])
+    # the hall door of the kitchen: inside is the kitchen (+Z); people on their own jobs only swing it
+    kitchen_door = swing_door("KitchenDoor", [3.5, 0, 8], 0,
+                              [{"type": "InnerDoorOpenInside", "fields": {
+                                  "previousRoomItems": "/World/House/KitchenDecor", "nextRoomItems": hall_door,
+                                  "DCheck": hall_door + "/DoubleCheck", "outterDCheck": "/World/House/KitchenCheck",
+                                  "Tags": ["Player"], "SimpleDoorTags": ["AI"]}}],
+                              [{"type": "InnerDoorOpenOutside", "fields": {
+                                  "nextRoomItems": "/World/House/KitchenDecor",
+                                  "innerDCheck": "/World/House/KitchenDecor/DoubleCheck",
+                                  "doubleCheck": "/World/House/KitchenDecor/DoubleCheck",
+                                  "outterDCheck": "/World/House/KitchenCheck",
+                                  "Tags": ["Player"], "SimpleDoorTags": ["AI"]}}])
+    # the lounge door from the hall: inside is the lounge (-X)
+    lounge_door = swing_door("LoungeDoor", [0, 0, 4.5], -90,
+                             [{"type": "DoorOpenInsideSimple", "fields": {"RoomItems": "/World/House/LoungeDecor"}}],
+                             [{"type": "DoorOpenOutsideSimple", "fields": {
+                                 "RoomItems": "/World/House/LoungeDecor", "Tags": ["Player"],
+                                 "animator": "/World/House/LoungeDoor", "solid": "/World/House/LoungeDoor/Outside"}}])
     return obj("House", comps=[marker()], children=[
         obj("Structure", children=s), lounge, kitchen, lawn, lawn_door, corridor, girl, thomas, baby, doors,
-        entrance, spot("Hall", 4, 0, 4)])
+        entrance, spot("Hall", 4, 0, 4), hall_decor, kitchen_decor, lounge_decor, kitchen_check, front,
+        kitchen_door, lounge_door])
 
 
 # ---------------------------------------------------------------- the street
@@ -479,6 +546,17 @@ def car():
                        rot=[0, 0, 90]) for i, (x, z) in enumerate([(-0.9, 1.3), (0.9, 1.3), (-0.9, -1.3),
                                                                    (0.9, -1.3)])]), tag="PlayerCar"),
             obj("Enterance", [-1.6, 0, 0]),
+            # the tailgate: who stands behind the car gets the open and close buttons
+            obj("Tailgate", [0, 0, -2.05], [
+                {"type": "Animator", "fields": {"controller": "tailgate"}},
+                collider([2.4, 2, 1.6], trigger=True, center=[0, 1, -0.9]),
+                {"type": "TailOptions", "fields": {"animator": "./Tailgate", "Tags": ["Player"],
+                                                   "OpenTailButton": "/Hud/OpenTailButton",
+                                                   "CloseTailButton": "/Hud/CloseTailButton",
+                                                   "PickUpButton": "/LevelManager/LevelHud/PickUpButton"}}],
+                # where one stands at the open tailgate, and the way there round the car's side
+                children=[obj("Gate", [0, 0.95, 0], [mesh("box", [1.7, 0.7, 0.06], [0.15, 0.35, 0.7, 1])]),
+                          spot("TailgateStand", 0, 0, -1.2), spot("TailgateApproach", -2.2, 0, -1.2)]),
             obj("Arrow", [0, 2.6, 0], [{"type": "Pointer"},
                                        {"type": "MeshRenderer", "fields": {"shape": "box", "size": [0.12, 0.12, 0.9],
                                                                            "color": [1, 0.85, 0.1, 1],
