@@ -411,8 +411,10 @@ TEST_F(WorldTest, EveryCastMemberHasWhatTheLevelsReach) {
         ASSERT_TRUE(arrow) << name;
         EXPECT_TRUE(arrow->gameObject().GetComponent<Pointer>()) << name;
     };
+    // Everyone carries the six story items; the girl and Mom also carry level one's groceries.
     auto handCopies = [](const std::vector<Ref<GameObject>>& items, const std::string& who) {
-        const std::vector<std::string> names = {"Bag", "Tab", "Phone", "FireExtinguisher", "bottle", "FoodTray"};
+        std::vector<std::string> names = {"Bag", "Tab", "Phone", "FireExtinguisher", "bottle", "FoodTray"};
+        if (who == "Player" || who == "Mother") names.insert(names.end(), {"Groceries1", "Groceries2"});
         ASSERT_EQ(items.size(), names.size()) << who;
         for (std::size_t i = 0; i < names.size(); ++i) {
             ASSERT_TRUE(items[i]) << who << " hand copy " << i;
