@@ -459,6 +459,39 @@ void Animator::Take(LayerRuntime& l, const AnimatorTransition& t) {
     }
     l.state = t.destination;
     l.normalizedTime = t.offset;
+    l.clipState = -1;
+}
+
+void Animator::ApplyClip(LayerRuntime& l, const AnimatorStateDef& s) {
+    const AnimatorClipSpec& clip = s.clip;
+    if (l.clipState != l.state) {
+        l.clipState = l.state;
+        l.clipDone = true;
+        l.clipTarget = clip.target.empty() ? Ref<Transform>(&transform()) : transform().Find(clip.target);
+        Transform* target = l.clipTarget.TryGet();
+        if (!target) {
+            if (!warnedClip_)
+                Log::Errorf("{}: state '{}' moves '{}', which the object does not have; its clip does nothing", Who(),
+                            s.name, clip.target);
+            warnedClip_ = true;
+            return;
+        }
+        l.clipFromRotation = target->localRotation();
+        l.clipFromPosition = target->localPosition();
+        const bool turns = clip.hasRotation && std::abs(glm::dot(l.clipFromRotation, clip.rotation)) < 1.0f - 1e-7f;
+        const bool moves = clip.hasPosition && l.clipFromPosition != clip.position;
+        l.clipDone = !turns && !moves;
+    }
+    if (l.clipDone) return;
+    Transform* target = l.clipTarget.TryGet();
+    if (!target) {
+        l.clipDone = true;
+        return;
+    }
+    const float t = std::clamp(l.normalizedTime, 0.0f, 1.0f);
+    if (clip.hasRotation) target->SetLocalRotation(glm::slerp(l.clipFromRotation, clip.rotation, t));
+    if (clip.hasPosition) target->SetLocalPosition(glm::mix(l.clipFromPosition, clip.position, t));
+    l.clipDone = t >= 1.0f;
 }
 
 Animator::Played Animator::StepLayer(int index, float dt) {
@@ -475,6 +508,7 @@ Animator::Played Animator::StepLayer(int index, float dt) {
         l.normalizedTime = before = l.pendingTime;
         l.pendingPlay = -1;
         l.fadeFrom = -1;
+        l.clipState = -1;
         entered = true;
     } else {
         const AnimatorStateDef& s = def.states[static_cast<size_t>(l.state)];
@@ -497,6 +531,8 @@ Animator::Played Animator::StepLayer(int index, float dt) {
     }
 
     const AnimatorStateDef& s = def.states[static_cast<size_t>(l.state)];
+    // Before the transitions: a state left at its end this step leaves its target at the goal.
+    if (s.clip.present && l.weight > 0.0f) ApplyClip(l, s);
     const float now = l.normalizedTime;
     auto exitReached = [&](const AnimatorTransition& t) {
         if (!t.hasExitTime) return true;

@@ -13,6 +13,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/Transform.h"
 #include "engine/animation/AnimatorController.h"
 
 namespace engine {
@@ -87,6 +88,12 @@ struct AnimatorLookAtState {
 // component order; one added through the untyped AddComponent counts). The goals and the look-at
 // are cleared at the start of each pass, so behaviours set them in every pass; the
 // values stay readable until the next pass (the renderer poses hands from them).
+//
+// Clips: each step, a layer of some weight whose current state has a clip moves the clip's
+// target from the pose it had when the state was entered towards the clip's goal, evenly over
+// the state's length (see AnimatorController.h); a state re-entered starts again from wherever
+// the target is then. A target that already stands at its goal is not written, so colliders on
+// still doors stay settled. A missing target is reported once and the clip does nothing.
 //
 // Bad input never breaks the game: an unknown state or parameter, a parameter of the
 // wrong kind or a layer out of range writes an error naming the object and is ignored.
@@ -196,6 +203,11 @@ private:
         float fadeFromTime = 0.0f;
         float fadeDuration = 0.0f;
         float fadeElapsed = 0.0f;
+        int clipState = -1;     // the state whose clip started from clipFrom*; -1: capture again
+        bool clipDone = true;   // the goal is reached (or nothing to move)
+        glm::quat clipFromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 clipFromPosition{0.0f};
+        Ref<Transform> clipTarget;
     };
     struct Listener {
         Ref<Behaviour> owner;
@@ -216,6 +228,7 @@ private:
     bool ConditionsHold(const AnimatorTransition& t) const;
     void Take(LayerRuntime& layer, const AnimatorTransition& t);
     void FireEvents(const AnimatorStateDef& state, float from, float to);
+    void ApplyClip(LayerRuntime& layer, const AnimatorStateDef& state);
     void ResetIK();
     // Brings ikReceivers_ up to date with the object's components (a pointer compare a frame
     // while they stay the same; the casts run again only when the list changed).
@@ -235,6 +248,7 @@ private:
     bool inIKPass_ = false;
     bool applyRootMotion_ = false;
     mutable bool warnedEmpty_ = false;
+    bool warnedClip_ = false;
     float speed_ = 1.0f;
     std::vector<LayerRuntime> layers_;
     std::vector<ParamValue> params_;

@@ -245,7 +245,7 @@ private:
         std::string where = fmt::format("{}, state #{}", layerWhere, index);
         if (!IsObject(s, where)) return;
         if (GetString(s, "name", where, state.name, true)) where = fmt::format("{}, state '{}'", layerWhere, state.name);
-        CheckKeys(s, where, {"name", "length", "loop", "pose", "rootMotion", "events", "transitions"});
+        CheckKeys(s, where, {"name", "length", "loop", "pose", "rootMotion", "events", "clip", "transitions"});
         for (const auto& other : layer.states)
             if (!state.name.empty() && other.name == state.name) Fail(where, "is declared twice in the layer");
         if (GetNumber(s, "length", where, state.length, true) && state.length <= 0.0f)
@@ -279,7 +279,37 @@ private:
                 state.events.push_back(std::move(ev));
             }
         }
+        if (auto clip = s.find("clip"); clip != s.end()) ParseClip(*clip, Field(where, "clip"), state.clip);
         layer.states.push_back(std::move(state));
+    }
+
+    bool GetVec3(const json& obj, const char* key, const std::string& where, glm::vec3& out) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return false;
+        const json& v = *it;
+        bool ok = v.is_array() && v.size() == 3;
+        for (size_t i = 0; ok && i < 3; ++i) ok = v[i].is_number() && std::isfinite(v[i].get<double>());
+        if (!ok) {
+            Fail(Field(where, key), fmt::format("must be [x, y, z] (got {})", v.dump()));
+            return false;
+        }
+        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        return true;
+    }
+
+    void ParseClip(const json& j, const std::string& where, AnimatorClipSpec& clip) {
+        if (!IsObject(j, where)) return;
+        CheckKeys(j, where, {"target", "rotation", "position"});
+        GetString(j, "target", where, clip.target, false);
+        glm::vec3 euler(0.0f);
+        clip.hasRotation = GetVec3(j, "rotation", where, euler);
+        // The order scene files use for "rotation": yaw about Y, then pitch about X, then roll about Z.
+        const glm::vec3 r = glm::radians(euler);
+        clip.rotation = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+                        glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+        clip.hasPosition = GetVec3(j, "position", where, clip.position);
+        if (!j.contains("rotation") && !j.contains("position")) Fail(where, "needs a rotation, a position or both");
+        clip.present = clip.hasRotation || clip.hasPosition;
     }
 
     void ParseLayerTransitions(const json& l, AnimatorLayerDef& layer, const AnimatorController& c) {

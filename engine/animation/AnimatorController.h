@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ namespace engine {
 //             "name": "Idle", "length": 2.0, "loop": true, "pose": "idle",
 //             "rootMotion": {"velocity": [0, 0, 1], "angularVelocity": 0},  // optional
 //             "events": [ {"time": 0.5, "name": "Strike"} ],                // optional
+//             "clip": {"target": "Hinge", "rotation": [0, -90, 0], "position": [0, 0, 0]},  // optional
 //             "transitions": [ <transition>, ... ] } ],                     // optional
 //         "anyState": [ <transition>, ... ] } ]                             // optional
 //   }
@@ -35,6 +37,11 @@ namespace engine {
 //         in seconds; offset the normalised time the destination starts at.
 //   Root-motion velocity is in the object's local frame (units/s, +Z forward); angular
 //   velocity is degrees/s about the world up axis. Event time is normalised state time.
+//   A clip moves one transform, "target" (a path below the animator's object, as Transform::Find
+//   takes it; absent: the object itself), to a local rotation (Euler degrees) and/or local
+//   position over the state's length: from the pose it had when the state was entered, evenly in
+//   normalised time, holding the goal from then on. So a door leaf on a hinge swings open in its
+//   open state and back in its closing one, from wherever a cut-short swing left it.
 //
 // Pose names are what the renderer shows for a state. The ones in use: idle, walking,
 // running, grabbing, knocking, picking, digging, seated, lying, dialling, flexing,
@@ -77,6 +84,15 @@ struct AnimationEventSpec {
     std::string name;
 };
 
+struct AnimatorClipSpec {
+    bool present = false;
+    std::string target;  // path below the animator's object; empty: the object itself
+    bool hasRotation = false;
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // local
+    bool hasPosition = false;
+    glm::vec3 position{0.0f};  // local
+};
+
 struct AnimatorStateDef {
     std::string name;
     float length = 1.0f;  // seconds
@@ -86,6 +102,7 @@ struct AnimatorStateDef {
     std::string pose;
     std::vector<AnimatorTransition> transitions;
     std::vector<AnimationEventSpec> events;
+    AnimatorClipSpec clip;
     bool hasRootMotion() const { return rootVelocity != glm::vec3(0.0f) || rootAngularVelocity != 0.0f; }
 };
 

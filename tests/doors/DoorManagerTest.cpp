@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/kits/Joystick.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "npc/HumanAIMovement.h"
 #include "npc/NpcRegistration.h"
 #include "support/TestWorld.h"
@@ -301,3 +304,79 @@ TEST_F(DoorTest, VisitorsThatAreNotWalkedOnlyOpenAndShutTheDoor) {
         EXPECT_FALSE(door().isMoving);
     }
 }
+
+namespace {
+
+// The leaf's turn about its hinge, in degrees (negative: opened into the room, +Z).
+float LeafYaw(const Transform& leaf) {
+    const glm::vec3 r = leaf.right();
+    return glm::degrees(std::atan2(-r.z, r.x));
+}
+
+}  // namespace
+
+struct SwingCase {
+    const char* from;
+    float startZ, volumeZ;
+    const char* param;
+    float openYaw;  // the leaf swings to the side the girl walks to
+};
+
+struct DoorSwingTest : DoorTest, ::testing::WithParamInterface<SwingCase> {};
+
+TEST_P(DoorSwingTest, TheLeafSwingsAwayFromThePasserOverItsClipAndBackAndItsColliderTurnsWithIt) {
+    const SwingCase& c = GetParam();
+    Load();
+    At("/Girl").SetPosition({0, 0, c.startZ});
+    world.Step();
+    Transform& leaf = At("/Door/Leaf");
+    Collider* panel = Obj("/Door/Leaf/Panel").GetComponent<BoxCollider>().TryGet();
+    ASSERT_NE(panel, nullptr);
+    // A ray across the doorway from the girl's side (off the middle, where she walks), and one
+    // across where the open leaf lies, from beside the doorway and short of its middle.
+    const float dir = c.startZ < 0 ? 1.0f : -1.0f;
+    const float side = c.openYaw < 0 ? 0.6f : -0.6f;
+    auto frontHit = [&] {
+        RaycastHit hit;
+        return Physics::Raycast({0.45f, 1.5f, -3.0f * dir}, {0, 0, dir}, hit, 6.0f) && hit.collider == panel;
+    };
+    auto sideHit = [&] {
+        RaycastHit hit;
+        return Physics::Raycast({-2, 1, side}, {1, 0, 0}, hit, 1.6f) && hit.collider == panel;
+    };
+    EXPECT_NEAR(LeafYaw(leaf), 0.0f, 1e-3f);
+    EXPECT_TRUE(frontHit()) << "the shut leaf closes the doorway";
+    EXPECT_FALSE(sideHit());
+
+    WalkInto("/Girl", c.volumeZ);
+    ASSERT_TRUE(doorAnim().GetBool(c.param));
+    EXPECT_NEAR(LeafYaw(leaf), 0.0f, 1.0f) << "the swing starts from shut";
+    world.Advance(0.5);
+    EXPECT_NEAR(LeafYaw(leaf), c.openYaw / 2, 8.0f) << "half way through the one-second clip";
+    world.Advance(0.6);
+    EXPECT_NEAR(LeafYaw(leaf), c.openYaw, 0.5f);
+    EXPECT_TRUE(sideHit()) << "the collider lies where the open leaf is";
+    EXPECT_FALSE(frontHit()) << "the doorway is clear";
+
+    // It stays open while the girl is walked through, and swings back once she is past.
+    int frames = 0;
+    while (doorAnim().GetBool(c.param) && frames++ < 600) {
+        ASSERT_NEAR(LeafYaw(leaf), c.openYaw, 0.5f);
+        world.Step();
+    }
+    ASSERT_FALSE(doorAnim().GetBool(c.param));
+    EXPECT_GT(std::abs(At("/Girl").position().z), 2.0f) << "she is through";
+    world.Advance(0.5);
+    EXPECT_NEAR(LeafYaw(leaf), c.openYaw / 2, 8.0f);
+    world.Advance(0.6);
+    EXPECT_NEAR(LeafYaw(leaf), 0.0f, 0.5f);
+    EXPECT_TRUE(doorAnim().GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+    EXPECT_TRUE(frontHit());
+    EXPECT_FALSE(sideHit());
+    EXPECT_FALSE(world.ErrorLogged("moves"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, DoorSwingTest,
+                         ::testing::Values(SwingCase{"FromOutside", -4.0f, -1.0f, "inside", -90.0f},
+                                           SwingCase{"FromInside", 4.0f, 1.0f, "openDoor", 90.0f}),
+                         [](const auto& info) { return std::string(info.param.from); });

@@ -143,13 +143,16 @@ def trigger(size, center=(0, 1, 0)):
 def swing_door(name, pos, yaw, inside, outside, width=2.0):
     """A door that swings open for who walks up to it and shuts again by itself: the door's animator on the
     root, the inside volume first (child 0, where the outside trigger finds it), the outside volume named
-    "Outside" (where the inside trigger finds it), then the leaf. The leaf has no collider: the volumes
-    are the door's only colliders, so nobody is ever shut in by a door that is slow to open."""
+    "Outside" (where the inside trigger finds it), then the leaf. The leaf is the hinge at the doorway's
+    left edge that the animator's clips turn, with the panel hanging from it. It has no collider: the
+    volumes are the door's only colliders, so nobody is ever shut in by a door that is slow to open."""
     vol = [width, 2, 1]
+    leaf = width - 0.1
     return obj(name, pos, [{"type": "Animator", "fields": {"controller": "door"}}], rot=[0, yaw, 0], children=[
         obj("Inside", [0, 0, 0.8], [trigger(vol)] + inside),
         obj("Outside", [0, 0, -0.8], [trigger(vol)] + outside),
-        obj("Leaf", [0, 1.1, 0], [mesh("box", [width - 0.1, 2.2, 0.06], C["desk"])])])
+        obj("Leaf", [-leaf / 2, 1.1, 0], children=[
+            obj("Panel", [leaf / 2, 0, 0], [mesh("box", [leaf, 2.2, 0.06], C["desk"])])])])
 
 
 def decor(name, parts, children=()):
@@ -555,7 +558,9 @@ def car():
                                                    "CloseTailButton": "/Hud/CloseTailButton",
                                                    "PickUpButton": "/LevelManager/LevelHud/PickUpButton"}}],
                 # where one stands at the open tailgate, and the way there round the car's side
-                children=[obj("Gate", [0, 0.95, 0], [mesh("box", [1.7, 0.7, 0.06], [0.15, 0.35, 0.7, 1])]),
+                # the gate turns on its top edge (the tailgate animator's clips turn "Gate")
+                children=[obj("Gate", [0, 1.3, 0], children=[
+                              obj("Panel", [0, -0.35, 0], [mesh("box", [1.7, 0.7, 0.06], [0.15, 0.35, 0.7, 1])])]),
                           spot("TailgateStand", 0, 0, -1.2), spot("TailgateApproach", -2.2, 0, -1.2)]),
             obj("Arrow", [0, 2.6, 0], [{"type": "Pointer"},
                                        {"type": "MeshRenderer", "fields": {"shape": "box", "size": [0.12, 0.12, 0.9],

@@ -52,6 +52,13 @@ TEST(AnimatorControllerTest, MalformedAssetsAreRefusedWithFileStateAndField) {
         {"default state missing", WithState(R"({"name": "Jump", "length": 1})", R"("defaultState": "Nap", )"),
          {"layer 'Base'", "field 'defaultState'", "'Nap'"}},
         {"duplicate state", WithState(R"({"name": "Idle", "length": 1})"), {"state 'Idle'", "declared twice"}},
+        {"clip moving nothing", WithState(R"({"name": "Jump", "length": 1, "clip": {"target": "Leaf"}})"),
+         {"state 'Jump'", "field 'clip'", "needs a rotation, a position or both"}},
+        {"clip rotation not three numbers",
+         WithState(R"({"name": "Jump", "length": 1, "clip": {"rotation": [0, "90", 0]}})"),
+         {"state 'Jump'", "field 'rotation'", "[x, y, z]"}},
+        {"typo in a clip", WithState(R"({"name": "Jump", "length": 1, "clip": {"rotatoin": [0, 90, 0]}})"),
+         {"field 'clip'", "unknown field 'rotatoin'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -528,3 +528,61 @@ TEST_F(AnimatorTest, MissingOrBrokenControllerLeavesAHarmlessEmptyAnimator) {
     EXPECT_EQ(lost.layerCount(), 0);
     EXPECT_EQ(world.ErrorCount(), errors);  // the asset's problem was reported once, at load
 }
+
+// A hinge clip: "Open" turns the child "Hinge" a quarter turn about Y and lifts it over two seconds,
+// "Shut" turns it back over one. Each starts from wherever the hinge is when it is entered.
+TEST(AnimatorClipTest, AStateMovesItsTargetFromThePoseItFoundOverItsLengthAndHoldsTheGoal) {
+    TestWorld world;
+    auto r = AnimatorController::Parse(R"({
+      "parameters": [{"name": "open", "type": "bool"}],
+      "layers": [{"name": "Base", "states": [
+        {"name": "Shut", "length": 1.0, "loop": true, "clip": {"target": "Hinge", "rotation": [0, 0, 0]},
+         "transitions": [{"to": "Open", "conditions": [{"param": "open", "op": "true"}]}]},
+        {"name": "Open", "length": 2.0, "clip": {"target": "Hinge", "rotation": [0, 90, 0], "position": [0, 1, 0]},
+         "transitions": [{"to": "Shut", "conditions": [{"param": "open", "op": "false"}]}]}]}]})", "hinge.json");
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    GameObject& door = world.Create("Door");
+    Transform& hinge = world.Create("Hinge", &door).transform();
+    Animator& anim = door.AddComponent<Animator>();
+    anim.SetController(r.controller);
+    auto yaw = [&] { return glm::degrees(std::atan2(-hinge.right().z, hinge.right().x)); };
+    world.Step(3);
+    const std::uint64_t still = hinge.worldVersion();
+    world.Step(3);
+    EXPECT_EQ(hinge.worldVersion(), still) << "a target at its goal is not written";
+
+    anim.SetBool("open", true);
+    world.Step();  // the transition is taken at this step, from 0
+    EXPECT_NEAR(yaw(), 0.0f, 1e-3f);
+    world.Advance(1.0);
+    EXPECT_NEAR(yaw(), 45.0f, 2.0f);
+    EXPECT_NEAR(hinge.localPosition().y, 0.5f, 0.03f);
+
+    // Cut short half way: the shutting starts from 45 degrees and takes the state's whole second.
+    anim.SetBool("open", false);
+    world.Step();
+    const float from = yaw();
+    world.Advance(0.5);
+    EXPECT_NEAR(yaw(), from / 2, 2.0f);
+    EXPECT_NEAR(hinge.localPosition().y, 0.5f, 0.03f) << "a clip without a position leaves it alone";
+    world.Advance(0.6);
+    EXPECT_NEAR(yaw(), 0.0f, 1e-3f);
+
+    anim.SetBool("open", true);
+    world.Advance(2.2);
+    EXPECT_NEAR(yaw(), 90.0f, 1e-2f);
+    EXPECT_NEAR(hinge.localPosition().y, 1.0f, 1e-4f);
+    EXPECT_EQ(world.ErrorCount(), 0);
+
+    // An object without the target: reported once, naming the state and the path; nothing else moves.
+    GameObject& bare = world.Create("Bare");
+    Animator& other = bare.AddComponent<Animator>();
+    other.SetController(r.controller);
+    other.SetBool("open", true);
+    world.Advance(1.0);
+    other.SetBool("open", false);
+    world.Advance(1.0);
+    EXPECT_EQ(world.ErrorCount(), 1);
+    EXPECT_TRUE(world.ErrorLogged("state 'Shut' moves 'Hinge', which the object does not have"));
+    EXPECT_EQ(bare.transform().localRotation(), glm::quat(1, 0, 0, 0));
+}
