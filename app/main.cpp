@@ -256,7 +256,14 @@ int RunConsole(const app::CommandLine& options) {
     {
         DescriptorBuffer buffer(answers);
         std::ostream out(&buffer);
-        Game game(options);
+        // With --size the console also draws off screen, so that its screenshot command can take pictures
+        // of what a script set up; without it nothing is drawn and the console starts faster.
+        std::function<void(engine::Engine&)> prepare;
+        if (options.width)
+            prepare = [&](engine::Engine& e) {
+                engine::AddHeadlessRenderer(e, *options.width, options.height.value_or(kDefaultHeight));
+            };
+        Game game(options, prepare);
         engine::Console console(game.engine(), &game.registry());
         RegisterConsoleCommands(console);
         console.Run(std::cin, out);
