@@ -89,6 +89,12 @@ public:
     SceneLoader(const SceneLoader&) = delete;
     SceneLoader& operator=(const SceneLoader&) = delete;
 
+    // What one load (a scene, or one Instantiate) may build, prefab instances included; past these the
+    // loader reports the file and leaves the rest out.
+    static constexpr int kMaxDepth = 100;        // objects inside one another
+    static constexpr int kMaxObjects = 100000;
+    static constexpr int kMaxInstances = 10000;  // prefab instances
+
     const std::string& contentDir() const { return contentDir_; }
     const TypeRegistry& registry() const { return registry_; }
 
