@@ -215,7 +215,7 @@ public:
             return true;
         }
         if (in.is_number_integer() || in.is_number_unsigned()) {
-            const auto n = in.get<long long>();
+            const auto n = in.get<unsigned long long>();
             if (n == 0 || n == 1) {
                 *static_cast<bool*>(v) = n == 1;
                 return true;
@@ -247,7 +247,8 @@ public:
     bool FromJson(void* v, const json& in, ReadContext& ctx) const override {
         long long n = 0;
         bool whole = false;
-        if (in.is_number_integer()) {
+        // is_number_integer() holds for unsigned numbers too, which get<long long>() would wrap: 2^64 - 1 is no -1.
+        if (in.is_number_integer() && !in.is_number_unsigned()) {
             n = in.get<long long>();
             whole = true;
         } else if (in.is_number_unsigned()) {
@@ -578,7 +579,7 @@ json IntegerTypeBase::ToJson(const void* value) const { return GetNumber(value);
 std::string IntegerTypeBase::ToText(const void* value) const { return std::to_string(GetNumber(value)); }
 
 bool IntegerTypeBase::FromJson(void* value, const json& in, ReadContext& ctx) const {
-    if (in.is_number_integer()) return Store(value, in.get<long long>(), ctx);
+    if (in.is_number_integer() && !in.is_number_unsigned()) return Store(value, in.get<long long>(), ctx);
     if (in.is_number_unsigned()) {
         const auto u = in.get<unsigned long long>();
         if (u > static_cast<unsigned long long>(max_)) {
@@ -656,7 +657,7 @@ bool EnumTypeBase::StoreNumber(void* value, long long number, ReadContext& ctx) 
 
 bool EnumTypeBase::FromJson(void* value, const json& in, ReadContext& ctx) const {
     if (in.is_string()) return FromText(value, in.get<std::string>(), ctx);
-    if (in.is_number_integer()) return StoreNumber(value, in.get<long long>(), ctx);
+    if (in.is_number_integer() && !in.is_number_unsigned()) return StoreNumber(value, in.get<long long>(), ctx);
     if (in.is_number_unsigned()) {
         const auto u = in.get<unsigned long long>();
         if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {

@@ -15,7 +15,7 @@ std::string DescribeJsonError(const nlohmann::json::exception& error, std::strin
 
 // Deeper than this, a content file is refused: no file we write comes near it, and everything that walks a
 // document afterwards (copies, dumps, the loaders) may then recurse without a care.
-inline constexpr int kMaxJsonDepth = 200;
+inline constexpr int kMaxJsonDepth = 512;
 
 // Parses a content file's text. Besides what the library refuses, a key given twice in one object is refused
 // (the library would silently keep the last one) and so is nesting deeper than kMaxJsonDepth. On failure returns
