@@ -277,8 +277,9 @@ void Engine::DestroyNow(GameObject& root) {
     for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
         GameObject* o = it->TryGet();
         if (!o) continue;
+        const bool wasChild = o->transform().parent() != nullptr;
         o->transform().DetachFromParentNoNotify();
-        o->scene().FreeObject(*o);
+        o->scene().FreeObject(*o, wasChild);
     }
 }
 
