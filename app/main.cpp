@@ -181,6 +181,7 @@ public:
         engine::InstallEngineSystems(*engine_);
         if (prepare) prepare(*engine_);
         RegisterTypes(registry_);
+        engine::UseContentFolder(ContentDir(options));
         // Problems with build.json are logged; the game goes on with the scenes it could register.
         engine::RegisterContentScenes(engine_->scenes(), ContentDir(options), registry_);
         if (options.level && !engine_->scenes().FindEntry("MainScene"))
@@ -190,8 +191,8 @@ public:
         else if (engine_->scenes().FindEntry(0))
             engine_->scenes().LoadSceneNow(0);
         else
-            engine::Log::Warningf("No scene has build index 0 in {}/build.json; starting with an empty scene",
-                                  ContentDir(options));
+            engine::Log::Errorf("No scene has build index 0 in {}/build.json; starting with an empty scene",
+                                ContentDir(options));
     }
     ~Game() {
         // Scenes may write settings while they unload, so the store closes last; the registry outlives

@@ -143,6 +143,12 @@ TEST(InputRecording, ADamagedFileNamesTheLineAndWhatIsWrong) {
         {head + "@ 1\nscene -\n", "line 7: 'scene' needs"},
         {head + "@ 1\ntimescale fast\n", "line 7: 'timescale' needs"},
         {head + "end 3\n@ 4\n", "line 7: nothing may follow 'end'"},
+        // Numbers that would replay for ever or overflow.
+        {head + "@ 9000000000000000000\n",
+         "line 6: frame 9000000000000000000 is past the last frame a recording may have (20000000)"},
+        {head + "@ 1\nend 99999999999\n", "line 7: frame 99999999999 is past the last frame"},
+        {head + "@ 1\nclock +9223372036854775807\n", "line 7: a clock jump is at most"},
+        {head + "@ 1\nclock +3000000000\nclock +3000000000\n", "line 8: a clock jump is at most"},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;

@@ -247,6 +247,38 @@ TEST_F(SchooldayProcess, StartsInTheSceneWithBuildIndexZeroOfTheContent) {
     EXPECT_EQ(run.out, "MainMenu\n0 0\n1 2.5 0\nok\nOther\nscene Other\n  Elsewhere [1]\nend\nbye\n") << run.err;
 }
 
+// --content DIR is where the animator controllers and timelines come from too, in the game and in the check.
+TEST_F(SchooldayProcess, TheContentFolderGivesTheAnimatorsAndTimelinesToo) {
+    const fs::path content = root / "content";
+    WriteContent(content, R"({ "scenes": [ { "name": "MainMenu", "index": 0 } ] })",
+                 {{"MainMenu", R"({ "objects": [
+                     { "name": "Figure", "components": [ { "type": "Animator", "fields": { "controller": "only_here" } } ] },
+                     { "name": "Cut", "components": [ { "type": "TimelinePlayer", "fields": { "asset": "only_here" } } ] } ] })"}});
+    fs::create_directories(content / "animators");
+    fs::create_directories(content / "timelines");
+    WriteFile(content / "animators" / "only_here.json",
+              R"({ "layers": [ { "name": "Base", "states": [ { "name": "FromHere", "length": 2 } ] } ] })");
+    WriteFile(content / "timelines" / "only_here.json", R"({ "duration": 7 })");
+    const Outcome run = Run({"--headless", "--console", "--data-dir", (root / "D").string(), "--content", content.string()},
+                            "get /Figure Animator state\nget /Cut TimelinePlayer duration\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "FromHere\n7\nbye\n") << run.err;
+    const Outcome clean = Run({"--check-content", "--content", content.string()});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+
+    // A broken animator or timeline of the folder is the check's business.
+    WriteFile(content / "animators" / "only_here.json", R"({ "layers": [] })");
+    WriteFile(content / "timelines" / "only_here.json", R"({ "duration": -1 })");
+    const Outcome broken = Run({"--check-content", "--content", content.string()});
+    EXPECT_EQ(broken.status, 1) << broken.out;
+    EXPECT_NE(broken.out.find((content / "animators" / "only_here.json").string() + ": field 'layers': needs at least one layer"),
+              std::string::npos)
+        << broken.out;
+    EXPECT_NE(broken.out.find((content / "timelines" / "only_here.json").string() + ": duration: must not be negative"),
+              std::string::npos)
+        << broken.out;
+}
+
 TEST_F(SchooldayProcess, CheckContentListsEveryProblemAndFailsOnAny) {
     const fs::path good = root / "good", bad = root / "bad";
     WriteContent(good, R"({ "scenes": [ { "name": "MainMenu", "index": 0 } ] })",
