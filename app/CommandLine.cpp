@@ -72,6 +72,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
         std::string v;
         if (name == "--help" || name == "-h") {
             if (!flag(o.help)) return fail(fmt::format("{} takes no value", name));
+        } else if (name == "--version") {
+            if (!flag(o.version)) return fail("--version takes no value");
         } else if (name == "--headless") {
             if (!flag(o.headless)) return fail("--headless takes no value");
         } else if (name == "--console") {
@@ -157,7 +159,8 @@ std::string Usage(const std::string& program) {
         "  --headless --autoplay all|N|N,M,...|frontend\n"
         "                          play levels (or a first launch) to their win and print a table\n"
         "  --check-content         load all content and report every problem (exit 1 on any)\n"
-        "  --content DIR           content folder (default: the one this build was made from)\n"
+        "  --content DIR           content folder (default: $SCHOOLDAY_DATA, else the installed one, else the\n"
+        "                          one this build was made from)\n"
         "  --data-dir DIR          where the settings file lives (default: $XDG_DATA_HOME/schoolday)\n"
         "  --level N               start the play scene at level N (1..10), in the window, with --headless\n"
         "                          --console or --headless --screenshot; the run plays on a copy of the saved\n"
@@ -171,6 +174,7 @@ std::string Usage(const std::string& program) {
         "  --record FILE           write the input stream to FILE and print a state hash every 60 frames\n"
         "                          (in the window, or headless with --monkey or --autoplay)\n"
         "  --replay FILE           play a recorded input stream back headless, printing the same hashes\n"
+        "  --version               the game's version\n"
         "  --help                  this text\n",
         program);
 }

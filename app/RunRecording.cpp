@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/CrashReporter.h"
 #include "app/StateHash.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "engine/Time.h"
@@ -31,6 +33,23 @@ std::unique_ptr<RunRecording> RunRecording::Record(const std::filesystem::path& 
     std::unique_ptr<RunRecording> run(new RunRecording(header.clockStart, header.drawSeed, true));
     run->recorder_ = InputRecorder::Start(file, header, error);
     if (!run->recorder_) return nullptr;
+    CrashReporter::SetRecording(file, CrashReporter::Recording::Written);
+    return run;
+}
+
+std::unique_ptr<RunRecording> RunRecording::RecordForCrashReports(const engine::SettingsStore& store, int width,
+                                                                  int height, std::optional<std::int64_t> clockStart,
+                                                                  std::optional<std::uint32_t> drawSeed) {
+    const std::filesystem::path file = CrashReporter::LiveRecordingFile();
+    std::string error;
+    std::unique_ptr<RunRecording> run = Record(file, store, width, height, error, clockStart, drawSeed);
+    if (!run) {
+        engine::Log::Warningf("No input recording for crash reports: {}", error);
+        return nullptr;
+    }
+    run->printHashes_ = false;
+    run->liveFile_ = file;
+    CrashReporter::SetRecording(file, CrashReporter::Recording::Live);
     return run;
 }
 
@@ -47,7 +66,7 @@ RunRecording::RunRecording(std::int64_t clockStart, std::uint32_t drawSeed, bool
 RunRecording::~RunRecording() {
     engine_ = nullptr;
     AIDialogManager::drawSeed.reset();
-    if (recorder_) recorder_->Finish();
+    Finish();
 }
 
 void RunRecording::Attach(engine::Engine& engine) {
@@ -94,6 +113,7 @@ void RunRecording::FrameEnded() {
         std::printf("%s\n", HashLine(engine::Time::frameCount, HashGameState(*engine_, engine::SettingsStore::Current())).c_str());
         std::fflush(stdout);
     }
+    CrashReporter::CrashIfAskedAt(engine::Time::frameCount);
 }
 
 void RunRecording::Finish() {
@@ -108,7 +128,14 @@ void RunRecording::Finish() {
         engine_->onFrameEnd = nullptr;
         engine_ = nullptr;
     }
-    if (recorder_) recorder_->Finish();
+    if (recorder_) {
+        CrashReporter::ClearRecording();  // a crash from here on is after the recorded run
+        recorder_->Finish();
+    }
+    if (!liveFile_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(liveFile_, ignored);
+    }
 }
 
 }  // namespace app
