@@ -378,7 +378,7 @@ void ThrowThroughNoexcept(std::int64_t frame) noexcept { ThrowOnPurpose(frame); 
 void CrashOnPurpose(const std::string_view kind, std::int64_t frame) {
     engine::Log::Errorf("Crashing on purpose ({}) at frame {}, as SCHOOLDAY_CRASH_AT asked", kind, frame);
     if (kind == "segv") {
-        int* volatile nowhere = nullptr;
+        volatile int* volatile nowhere = nullptr;  // both volatile: the optimiser keeps the store
         *nowhere = 1;
     } else if (kind == "abort") {
         std::abort();

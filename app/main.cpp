@@ -35,6 +35,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
@@ -126,6 +127,7 @@ int FindContent(const app::CommandLine& options, const std::string& program) {
     std::vector<std::string> sounds;
     for (const std::filesystem::path& folder : content.soundFolders) sounds.push_back(folder.string());
     engine::AudioClip::SetSearchPaths(std::move(sounds));
+    engine::AnimatorController::SetContentRoot(content.dir.string());
     return 0;
 }
 
