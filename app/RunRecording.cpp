@@ -39,7 +39,8 @@ std::unique_ptr<RunRecording> RunRecording::Record(const std::filesystem::path& 
 
 std::unique_ptr<RunRecording> RunRecording::RecordForCrashReports(const engine::SettingsStore& store, int width,
                                                                   int height, std::optional<std::int64_t> clockStart,
-                                                                  std::optional<std::uint32_t> drawSeed) {
+                                                                  std::optional<std::uint32_t> drawSeed,
+                                                                  bool followWallClock) {
     const std::filesystem::path file = CrashReporter::LiveRecordingFile();
     std::string error;
     std::unique_ptr<RunRecording> run = Record(file, store, width, height, error, clockStart, drawSeed);
@@ -49,6 +50,7 @@ std::unique_ptr<RunRecording> RunRecording::RecordForCrashReports(const engine::
     }
     run->printHashes_ = false;
     run->liveFile_ = file;
+    run->followWallClock_ = followWallClock;
     CrashReporter::SetRecording(file, CrashReporter::Recording::Live);
     return run;
 }
@@ -108,6 +110,13 @@ void RunRecording::JumpClock(std::int64_t seconds) {
 
 void RunRecording::FrameEnded() {
     clock_.BeforeFrame();  // the clock for the frame that comes next
+    if (followWallClock_) {
+        // Game time lags the wall clock while the machine sleeps or frames are capped; a recorded jump
+        // catches up and a replay makes the same one.
+        constexpr std::int64_t kMostDrift = 2;  // seconds
+        if (const std::int64_t drift = ReplayClock::WallSeconds() - clock_.Seconds(); drift > kMostDrift || drift < -kMostDrift)
+            JumpClock(drift);
+    }
     if (recorder_) TakeSnapshot();
     if (printHashes_ && engine::Time::frameCount % 60 == 0) {
         std::printf("%s\n", HashLine(engine::Time::frameCount, HashGameState(*engine_, engine::SettingsStore::Current())).c_str());

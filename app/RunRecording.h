@@ -35,9 +35,12 @@ public:
                                                 std::optional<std::uint32_t> drawSeed = {});
     // A recording kept only for a crash report (app/CrashReporter.h), in the reports folder: it prints no
     // hashes, and the file goes when the run finishes. None when that file cannot be written.
+    // `followWallClock` (the player's window): the device clock stays with the wall clock, through recorded
+    // jumps, so that a machine that slept or a game left open overnight still sees the real date.
     static std::unique_ptr<RunRecording> RecordForCrashReports(const engine::SettingsStore& store, int width,
                                                                int height, std::optional<std::int64_t> clockStart = {},
-                                                               std::optional<std::uint32_t> drawSeed = {});
+                                                               std::optional<std::uint32_t> drawSeed = {},
+                                                               bool followWallClock = false);
     // A run that follows a recording (a replay), or a monkey run that records nothing: the clock starts at
     // `clockStart` and the game's draws from `drawSeed`.
     static std::unique_ptr<RunRecording> Follow(std::int64_t clockStart, std::uint32_t drawSeed, bool printHashes);
@@ -69,6 +72,7 @@ private:
     bool printHashes_ = false;
     bool finished_ = false;
     std::filesystem::path liveFile_;  // the crash reports' own recording, removed at the end
+    bool followWallClock_ = false;
     // The state at the end of the last frame, to see what the driver changed before the next.
     std::vector<InputRecording::Setting> settingsAtEnd_;
     const engine::Scene* sceneAtEnd_ = nullptr;

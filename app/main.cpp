@@ -364,7 +364,7 @@ int RunWindow(const app::CommandLine& options, const std::string& program) {
         }
     } else {
         const glm::ivec2 pixels = window->drawableSize();
-        recording = app::RunRecording::RecordForCrashReports(*store, pixels.x, pixels.y);
+        recording = app::RunRecording::RecordForCrashReports(*store, pixels.x, pixels.y, {}, {}, true);
     }
     Game game(
         options,
