@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -378,8 +379,10 @@ void ThrowThroughNoexcept(std::int64_t frame) noexcept { ThrowOnPurpose(frame); 
 void CrashOnPurpose(const std::string_view kind, std::int64_t frame) {
     engine::Log::Errorf("Crashing on purpose ({}) at frame {}, as SCHOOLDAY_CRASH_AT asked", kind, frame);
     if (kind == "segv") {
-        volatile int* volatile nowhere = nullptr;  // both volatile: the optimiser keeps the store
-        *nowhere = 1;
+        // A store into a page that allows none: a real fault, and no undefined behaviour for the sanitizers.
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page != MAP_FAILED) *static_cast<volatile int*>(page) = 1;
+        ::raise(SIGSEGV);
     } else if (kind == "abort") {
         std::abort();
     } else if (kind == "bus") {

@@ -526,7 +526,7 @@ TEST_F(SchooldayProcess, AFatalSignalOrUncaughtExceptionLeavesAReportWithBacktra
         std::string what;
     };
     const Case cases[] = {
-        {"segv", SIGSEGV, "what: signal 11 (SIGSEGV, an invalid memory access) at address 0x0\n"},
+        {"segv", SIGSEGV, "what: signal 11 (SIGSEGV, an invalid memory access) at address 0x"},
         {"abort", SIGABRT, "what: signal 6 (SIGABRT"},
         {"bus", SIGBUS, "(SIGBUS"},
         {"fpe", SIGFPE, "(SIGFPE"},
