@@ -50,7 +50,7 @@ std::unique_ptr<RunRecording> RunRecording::RecordForCrashReports(const engine::
     }
     run->printHashes_ = false;
     run->liveFile_ = file;
-    run->followWallClock_ = followWallClock;
+    if (followWallClock) run->FollowWallClock();
     CrashReporter::SetRecording(file, CrashReporter::Recording::Live);
     return run;
 }

@@ -58,6 +58,8 @@ public:
     InputRecorder* recorder() { return recorder_.get(); }
     // The device clock moves on by `seconds` before the next frame (and the recording says so).
     void JumpClock(std::int64_t seconds);
+    // From now on the device clock stays within two seconds of the wall clock, through recorded jumps.
+    void FollowWallClock() { followWallClock_ = true; }
 
 private:
     RunRecording(std::int64_t clockStart, std::uint32_t drawSeed, bool printHashes);
