@@ -3,6 +3,7 @@
 // headless console or the content check.
 #include <SDL.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,7 +126,15 @@ int FindContent(const app::CommandLine& options, const std::string& program) {
         }
     }
     std::vector<std::string> sounds;
-    for (const std::filesystem::path& folder : content.soundFolders) sounds.push_back(folder.string());
+    std::error_code ec;
+    bool anySounds = false;
+    for (const std::filesystem::path& folder : content.soundFolders) {
+        sounds.push_back(folder.string());
+        anySounds = anySounds || std::filesystem::is_directory(folder, ec);
+    }
+    if (!anySounds)
+        engine::Log::Warningf("No sound folder was found (looked at {}): the game plays without sound",
+                              fmt::join(sounds, ", "));
     engine::AudioClip::SetSearchPaths(std::move(sounds));
     engine::AnimatorController::SetContentRoot(content.dir.string());
     return 0;

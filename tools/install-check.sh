@@ -14,6 +14,11 @@ trap 'rm -rf "$stage"' EXIT
 case "$stage/" in "$source_tree"/* | "$build"/*) echo "install-check: $stage is inside a tree it hides" >&2; exit 1 ;; esac
 DESTDIR="$stage/root" cmake --install "$build" --prefix /usr >"$stage/install.log"
 game="$stage/root/usr/bin/schoolday"
+for file in share/schoolday/build.json share/schoolday/sounds/click.wav share/icons/hicolor/256x256/apps/schoolday.png \
+  share/applications/org.schoolday.SchoolDay.desktop share/metainfo/org.schoolday.SchoolDay.metainfo.xml \
+  share/man/man6/schoolday.6 share/doc/schoolday/LICENSE; do
+  [ -f "$stage/root/usr/$file" ] || { echo "install-check: the install lacks usr/$file" >&2; exit 1; }
+done
 
 # Stripped, with a link to its debug information.
 if readelf -S --wide "$game" | grep -q '\.debug_info'; then
