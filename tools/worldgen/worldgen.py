@@ -378,16 +378,41 @@ def small_house(name, x0, x1, z0, z1, door_x, color, marker_on=True):
                                             spot("Door", door_x, 0, z1), spot("Centre", (x0 + x1) / 2, 0, (z0 + z1) / 2)])
 
 
+def swing_door(x, z, inside, outside, width=2.0):
+    """A door that swings open for who walks up to it and shuts 5 s later, facing +z (the room lies at -z
+    of it). The volumes are capsules so that the leaf's box on the root is the door's solid collider:
+    child 0 is the volume in the room, "Outside" the one on the approach side."""
+    def volume(name, dz, comp):
+        return obj(name, [0, 0, dz], [{"type": "CapsuleCollider", "fields": {
+            "isTrigger": True, "radius": 0.7, "height": 2.0, "center": [0, 1, 0]}}, comp])
+    return obj("Door", [x, 0, z], [
+        {"type": "Animator", "fields": {"controller": "door"}},
+        collider([width, 2.2, 0.1], center=[0, 1.1, 0]),
+        mesh("box", [width, 2.2, 0.1], [0.55, 0.35, 0.2, 1])],
+        [volume("Inside", -0.9, inside), volume("Outside", 0.9, outside)])
+
+
 def tina_house():
     # the house lies south of the road: z -30..-16, door at (148, 0, -16) facing the road
     h = small_house("TinaHouse", 140, 156, -30, -16, 148, C["tinaWall"])
     h["children"].append(spot("DropOff", 148, 0, -13))
+    # her room content goes on as the girl opens the door and off 5 s after she has left; Tina and the
+    # others only swing it
+    room = "/World/TinaHouse/Inside"
+    h["children"].append(swing_door(148, -16, {"type": "InnerDoorOpenInside", "fields": {
+        "previousRoomItems": room, "Tags": ["Player"], "SimpleDoorTags": ["AI"]}},
+        {"type": "InnerDoorOpenOutside", "fields": {
+            "nextRoomItems": room, "Tags": ["Player"], "SimpleDoorTags": ["AI"]}}))
     return h
 
 
 def mom_place():
     h = small_house("MomPlace", -60, -44, -30, -16, -52, C["momWall"])
     h["children"].append(spot("PickUp", -52, 0, -13))
+    room = "/World/MomPlace/Inside"
+    h["children"].append(swing_door(-52, -16, {"type": "DoorOpenInside", "fields": {
+        "RoomItems": room, "Tags": ["Player", "AI"]}},
+        {"type": "DoorOpenOutside", "fields": {"RoomItems": room, "Tags": ["Player", "AI"]}}))
     return h
 
 
