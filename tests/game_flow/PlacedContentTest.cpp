@@ -7,7 +7,10 @@
 #include "engine/GameObject.h"
 #include "engine/SettingsStore.h"
 #include "engine/Transform.h"
+#include "engine/animation/Animator.h"
 #include "engine/kits/MiniMapMarker.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/ui/Text.h"
 #include "game_flow/GameManagerMaster.h"
 #include "game_flow/GameRegistration.h"
 #include "game_flow/LevelObjectsController.h"
@@ -81,4 +84,109 @@ TEST_F(PlacedContentTest, LevelEightsWayMarkersVanishAsSheWalksDownToTheLoungeAn
     ASSERT_TRUE(map);
     EXPECT_FALSE(map->isActive) << "the lounge door's marker leaves the map with it";
     EXPECT_TRUE(tab->activeSelf()) << "the tab stays to be picked up";
+}
+
+TEST_F(PlacedContentTest, TheLawnsStarTurnsAndSparklesAwayAndThePicnicsBalloonPops) {
+    Play(1);
+    Ref<GameObject> star = Get("/World/House/Lawn/Star");
+    Ref<GameObject> starShape = Get("/World/House/Lawn/Star/Shape");
+    Ref<GameObject> sparkle = Get("/World/House/Lawn/StarSparkle");
+    Ref<GameObject> balloon = Get("/World/Picnic/Balloon");
+    Ref<GameObject> pop = Get("/World/Picnic/BalloonPop");
+    Ref<GameObject> pinwheel = Get("/World/Picnic/Pinwheel");
+    ASSERT_TRUE(star && starShape && sparkle && balloon && pop && pinwheel);
+    ASSERT_TRUE(star->activeInHierarchy() && balloon->activeInHierarchy());
+    EXPECT_FALSE(sparkle->activeSelf());
+    EXPECT_FALSE(pop->activeSelf());
+
+    const glm::quat starBefore = starShape->transform().rotation();
+    const glm::quat wheelBefore = pinwheel->transform().rotation();
+    world.Advance(1.0);
+    EXPECT_GT(glm::angle(starShape->transform().rotation() * glm::inverse(starBefore)), glm::radians(45.0f));
+    EXPECT_GT(glm::angle(pinwheel->transform().rotation() * glm::inverse(wheelBefore)), glm::radians(60.0f));
+
+    for (auto [pickup, effect] : {std::pair{star, sparkle}, std::pair{balloon, pop}}) {
+        // she comes from the south, on foot (west of the star is the kitchen door's volume)
+        const glm::vec3 at = pickup->transform().position();
+        player->transform().SetPosition(at + glm::vec3(0, 0.05f, -3));
+        world.Step(3);
+        WalkTo(at + glm::vec3(0, 0.05f, 0));
+        SCOPED_TRACE(pickup->name);
+        EXPECT_FALSE(pickup->activeSelf()) << pickup->name << " goes at her touch";
+        EXPECT_TRUE(effect->activeSelf()) << effect->name << " shows";
+    }
+}
+
+namespace {
+struct DoorCase {
+    int level;
+    std::string door;        // the door object
+    std::string room;        // the room content it switches, or empty
+    bool roomOffAfterLeaving;
+};  // (level six's school door has Tina at her heels; it has its own test below)
+}  // namespace
+
+// Walking in by the outer volume swings the door, takes the leaf away and (where it has one) switches the
+// room on; walking out by the inner one swings it again, and 5 s later the leaf is back and the room off.
+TEST_F(PlacedContentTest, TheSwingingDoorsOpenForHerBothWaysAndSwitchTheirRooms) {
+    const DoorCase cases[] = {
+        {1, "/World/TinaHouse/FrontDoor", "/World/TinaHouse/Inside", true},
+        {1, "/World/MomPlace/FrontDoor", "/World/MomPlace/Inside", true},
+    };
+    for (const DoorCase& c : cases) {
+        SCOPED_TRACE(c.door);
+        Play(c.level);
+        Ref<GameObject> door = Get(c.door);
+        Ref<GameObject> inside = Get(c.door + "/Inside");
+        Ref<GameObject> outside = Get(c.door + "/Outside");
+        ASSERT_TRUE(door && inside && outside);
+        auto anim = door->GetComponent<engine::Animator>();
+        auto leaf = door->GetComponent<engine::BoxCollider>();
+        ASSERT_TRUE(anim && leaf && !leaf->isTrigger);
+        Ref<GameObject> room = c.room.empty() ? Ref<GameObject>() : Get(c.room);
+        if (room) room->SetActive(false);
+
+        const glm::vec3 in = inside->transform().position() + glm::vec3(0, 0.05f, 0);
+        const glm::vec3 out = outside->transform().position() + glm::vec3(0, 0.05f, 0);
+        const glm::vec3 away = out + (out - in) * 2.0f;
+        player->transform().SetPosition(away);
+        world.Step(3);
+        WalkTo(out);
+        EXPECT_TRUE(anim->GetBool("openDoor"));
+        EXPECT_FALSE(leaf->enabled()) << "the leaf lets her through";
+        EXPECT_FALSE(inside->activeSelf()) << "the far volume waits until the door has shut";
+        if (room) EXPECT_TRUE(room->activeSelf()) << "the room comes on as she opens the door";
+        WalkTo(in + (in - out) * 1.5f);  // into the room, clear of the volumes
+        world.Advance(5.5);
+        EXPECT_FALSE(anim->GetBool("openDoor"));
+        EXPECT_TRUE(leaf->enabled()) << "the door shut behind her";
+        EXPECT_TRUE(inside->activeSelf());
+
+        WalkTo(in);
+        EXPECT_TRUE(anim->GetBool("inside"));
+        EXPECT_FALSE(leaf->enabled());
+        WalkTo(away);
+        world.Advance(5.5);
+        EXPECT_FALSE(anim->GetBool("inside"));
+        EXPECT_TRUE(leaf->enabled());
+        if (room) EXPECT_EQ(room->activeSelf(), !c.roomOffAfterLeaving) << "the room goes off once she has left";
+    }
+}
+
+TEST_F(PlacedContentTest, LevelSixsSchoolDoorSendsHerBackToTheBikeWhenSheComesOutAgain) {
+    Play(6);
+    Ref<GameObject> inside = Get("/LevelManager/L6Specifics/SchoolDoor/Inside");
+    Ref<GameObject> line = Get("/Hud/TalkPopUp/Line");
+    ASSERT_TRUE(inside && line);
+    auto text = line->GetComponent<engine::Text>();
+    ASSERT_TRUE(text);
+    world.Advance(6.0);  // the start's own hints are gone
+    text->text.clear();
+    const glm::vec3 in = inside->transform().position() + glm::vec3(0, 0.05f, 0);
+    player->transform().SetPosition(in + glm::vec3(0, 0, 3));  // in the hall
+    world.Step(3);
+    WalkTo(in);
+    world.Advance(0.5);
+    EXPECT_EQ(text->text, "Take bike and drop Tina to her House!");
+    EXPECT_TRUE(line->activeInHierarchy());
 }

@@ -129,6 +129,14 @@ def marker():
     return {"type": "MiniMapMarker", "fields": {"isActive": False}}
 
 
+def burst(name, x, y, z, color):
+    """A one-shot puff of particles, switched on by the pickup it belongs to."""
+    return obj(name, [x, y, z], [{"type": "ParticleSystem", "fields": {
+        "looping": False, "duration": 0.4, "burstCount": 24, "emissionRate": 20, "startLifetime": 0.8,
+        "startSpeed": 2.0, "startSize": 0.15, "endSize": 0.02, "startColor": color, "endColor": color[:3] + [0],
+        "spreadAngle": 180, "emitRadius": 0.2}}], active=False)
+
+
 def tree(name, x, z):
     return obj(name, [x, 0, z], [collider([0.4, 3, 0.4], center=[0, 1.5, 0]), nav([0.4, 3, 0.4], False)], [
         obj("Trunk", [0, 1, 0], [mesh("cylinder", [0.3, 2, 0.3], C["trunk"])]),
@@ -193,7 +201,13 @@ def house():
         decal("Grass", 10, 22, 4, 16, C["lawn"]),
         tree("Tree", 19, 14),
         prop("GardenBench", 17, 0, 6, 2.0, 0.5, 0.6, C["bench"]),
-        spot("Centre", 15, 0, 10)])
+        spot("Centre", 15, 0, 10),
+        # a lucky star turning over the grass: touched, it sparkles away
+        obj("Star", [14, 0, 13], [collider([1, 2, 1], trigger=True, center=[0, 1, 0]),
+                                  {"type": "particleScript", "fields": {"p1": "/World/House/Lawn/StarSparkle"}}],
+            [obj("Shape", [0, 1, 0], [mesh("sphere", [0.4, 0.4, 0.12], [1, 0.85, 0.1, 1]),
+                                      {"type": "RotateObjectC", "fields": {"rotateY": 90}}])]),
+        burst("StarSparkle", 14, 1, 13, [1, 0.9, 0.3, 1])])
     # the passage between kitchen and lawn: each volume puts the visitor at its first child
     lawn_door = obj("LawnDoor", children=[
         obj("EnterLawn", [9.3, 1, 12], [collider([1, 2, 2], trigger=True),
@@ -385,7 +399,7 @@ def swing_door(x, z, inside, outside, width=2.0):
     def volume(name, dz, comp):
         return obj(name, [0, 0, dz], [{"type": "CapsuleCollider", "fields": {
             "isTrigger": True, "radius": 0.7, "height": 2.0, "center": [0, 1, 0]}}, comp])
-    return obj("Door", [x, 0, z], [
+    return obj("FrontDoor", [x, 0, z], [
         {"type": "Animator", "fields": {"controller": "door"}},
         collider([width, 2.2, 0.1], center=[0, 1.1, 0]),
         mesh("box", [width, 2.2, 0.1], [0.55, 0.35, 0.2, 1])],
@@ -422,7 +436,17 @@ def picnic():
         prop("Bench", 40, 0, -40, 2.0, 0.5, 0.6, C["bench"]),
         prop("Blanket", 37, 0, -37, 2.0, 0.02, 2.0, [0.9, 0.2, 0.2, 1], obstacle=False),
         tree("Tree0", 45, -45), tree("Tree1", 33, -46),
-        spot("BenchSpot", 40, 0, -39.2, 180), spot("Centre", 40, 0, -36)])
+        spot("BenchSpot", 40, 0, -39.2, 180), spot("Centre", 40, 0, -36),
+        # a pinwheel stuck in the lawn, and a balloon tied to the bench that pops when she touches it
+        obj("Pinwheel", [34, 1.2, -38], [mesh("box", [0.6, 0.08, 0.02], [0.2, 0.6, 1, 1]),
+                                         {"type": "RotateScript", "fields": {"speed": 120}}],
+            [obj("Blade", [0, 0, 0], [mesh("box", [0.08, 0.6, 0.02], [1, 0.3, 0.3, 1])])]),
+        obj("PinwheelStick", [34, 0.6, -38.02], [mesh("cylinder", [0.03, 1.2, 0.03], C["trunk"])]),
+        obj("Balloon", [41.2, 0, -40], [collider([0.8, 2.4, 0.8], trigger=True, center=[0, 1.2, 0]),
+                                        {"type": "particle2", "fields": {"p": "/World/Picnic/BalloonPop"}}],
+            [obj("Shape", [0, 1.9, 0], [mesh("sphere", [0.45, 0.55, 0.45], [0.95, 0.2, 0.4, 1])]),
+             obj("String", [0, 1.0, 0], [mesh("cylinder", [0.01, 1.3, 0.01], [0.9, 0.9, 0.9, 1])])]),
+        burst("BalloonPop", 41.2, 1.9, -40, [0.95, 0.2, 0.4, 1])])
 
 
 def world():
