@@ -10,7 +10,9 @@
 #include "engine/animation/Animator.h"
 #include "engine/kits/MiniMapMarker.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "front_end/gameplay.h"
 #include "game_flow/GameManagerMaster.h"
 #include "game_flow/GameRegistration.h"
 #include "game_flow/LevelObjectsController.h"
@@ -189,4 +191,61 @@ TEST_F(PlacedContentTest, LevelSixsSchoolDoorSendsHerBackToTheBikeWhenSheComesOu
     world.Advance(0.5);
     EXPECT_EQ(text->text, "Take bike and drop Tina to her House!");
     EXPECT_TRUE(line->activeInHierarchy());
+}
+
+TEST_F(PlacedContentTest, TheLawnsShovelGoesIntoHerHandsAndAStrikeClearsTheSnowHeapBeforeHer) {
+    Play(9);  // an evening at home, no tutorial over the HUD
+    Ref<GameObject> lawn = Get("/World/House/Lawn");
+    Ref<GameObject> lying = Get("/World/House/Lawn/LyingShovel");
+    Ref<GameObject> held = Get("/Player/Shovel");
+    Ref<GameObject> button = Get("/Hud/ShovelButton");
+    Ref<GameObject> heap = Get("/World/House/Lawn/SnowHeap0");
+    Ref<GameObject> other = Get("/World/House/Lawn/SnowHeap1");
+    Ref<GameObject> burst = Get("/World/House/Lawn/SnowBurst");
+    ASSERT_TRUE(lawn && lying && held && button && heap && other && burst);
+    lawn->SetActive(true);  // as the kitchen door's volume does
+    ASSERT_FALSE(held->activeSelf()) << "she has no shovel until she takes it";
+    ASSERT_FALSE(button->activeSelf());
+
+    player->transform().SetPositionAndRotation(lying->transform().position() + glm::vec3(0, 0.05f, -2.5f),
+                                               glm::quat(1, 0, 0, 0));
+    world.Step(3);
+    WalkTo(lying->transform().position() + glm::vec3(0, 0.05f, 0));
+    EXPECT_FALSE(lying->activeSelf()) << "the shovel leaves the grass";
+    EXPECT_TRUE(held->activeInHierarchy()) << "and is in her hands";
+    EXPECT_TRUE(button->activeInHierarchy()) << "with its button on the HUD";
+
+    // Up to the heap, facing it, so that the blade touches the snow but she does not.
+    const glm::vec3 before = heap->transform().position() + glm::vec3(-0.3f, -0.2f, -1.1f);
+    player->transform().SetPositionAndRotation(before - glm::vec3(0, 0, 1.5f), glm::quat(1, 0, 0, 0));
+    world.Step(3);
+    WalkTo(before);
+    EXPECT_TRUE(heap->activeSelf()) << "touching is not digging";
+
+    std::string why;
+    ASSERT_TRUE(world.Press("/Hud/ShovelButton", &why)) << why;
+    EXPECT_FALSE(button->activeInHierarchy()) << "the button waits for the strike";
+    world.Advance(1.2);  // the dig strikes a little past half its length
+    EXPECT_FALSE(heap->activeSelf()) << "the strike clears the heap before her";
+    EXPECT_TRUE(other->activeSelf()) << "the other heap is out of reach";
+    EXPECT_TRUE(button->activeInHierarchy()) << "the button comes back";
+    world.Advance(0.6);
+    EXPECT_FALSE(burst->activeSelf()) << "the burst is short";
+}
+
+TEST_F(PlacedContentTest, TheStoryBikesFrameWearsTheColourOfTheModelChosenInTheShop) {
+    const engine::Color red{0.85f, 0.15f, 0.2f, 1}, blue{0.15f, 0.35f, 0.9f, 1}, green{0.2f, 0.6f, 0.3f, 1};
+    const struct {
+        int count;
+        engine::Color color;
+        const char* model;
+    } cases[] = {{0, red, "Standard"}, {1, blue, "Sport"}, {2, green, "Classic"}, {7, red, "Standard"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        gameplay::count = c.count;
+        Play(1);
+        EXPECT_EQ(Get("/Bike/Frame/Body")->GetComponent<engine::MeshRenderer>()->color, c.color);
+        EXPECT_TRUE(Get(std::string("/Bike/Frame/Models/") + c.model)->activeSelf()) << "the model on show";
+    }
+    gameplay::count = 0;
 }

@@ -207,7 +207,20 @@ def house():
                                   {"type": "particleScript", "fields": {"p1": "/World/House/Lawn/StarSparkle"}}],
             [obj("Shape", [0, 1, 0], [mesh("sphere", [0.4, 0.4, 0.12], [1, 0.85, 0.1, 1]),
                                       {"type": "RotateObjectC", "fields": {"rotateY": 90}}])]),
-        burst("StarSparkle", 14, 1, 13, [1, 0.9, 0.3, 1])])
+        burst("StarSparkle", 14, 1, 13, [1, 0.9, 0.3, 1]),
+        # snow left on the grass by the bench, and the shovel lying ready: touched, it goes into her hands
+        # (the player's own "Shovel") and its button comes up on the HUD; each strike on a heap clears it
+        obj("LyingShovel", [13, 0, 7], [collider([1, 2, 1], trigger=True, center=[0, 1, 0]),
+                                        {"type": "particle2", "fields": {"p": "/Player/Shovel"}}],
+            [obj("Handle", [0, 0.05, 0], [mesh("cylinder", [0.05, 1.1, 0.05], C["trunk"])], rot=[90, 0, 0]),
+             obj("Blade", [0, 0.03, 0.6], [mesh("box", [0.3, 0.04, 0.35], [0.55, 0.55, 0.6, 1])])]),
+        obj("ShovelGrip", [13, 0, 7], [collider([1, 2, 1], trigger=True, center=[0, 1, 0]),
+                                       {"type": "particleScript", "fields": {"p1": "/Hud/ShovelButton"}}]),
+        dict(obj("SnowHeap0", [16, 0.25, 8.5], [mesh("sphere", [1.2, 0.5, 1.0], [0.95, 0.97, 1, 1]),
+                                                collider([1.2, 0.5, 1.0])]), tag="Ice"),
+        dict(obj("SnowHeap1", [18.6, 0.2, 9.2], [mesh("sphere", [1.0, 0.4, 0.9], [0.95, 0.97, 1, 1]),
+                                                 collider([1.0, 0.4, 0.9])]), tag="Ice"),
+        burst("SnowBurst", 17, 0.5, 8.8, [1, 1, 1, 1])])
     # the passage between kitchen and lawn: each volume puts the visitor at its first child
     lawn_door = obj("LawnDoor", children=[
         obj("EnterLawn", [9.3, 1, 12], [collider([1, 2, 2], trigger=True),
@@ -482,7 +495,12 @@ def bike():
             # ridden (the boarding volume and the rider's own colliders are off then), so pick-up points and
             # story triggers that look for the player's vehicle see the ridden bike.
             dict(obj("Frame", [0, 0, 0], [collider([0.3, 1.0, 1.6], center=[0, 0.6, 0])], children=[
-                obj("Body", [0, 0.55, 0], [mesh("box", [0.12, 0.12, 1.2], [0.85, 0.15, 0.2, 1])]),
+                # the frame takes the colour of the model chosen in the shop
+                obj("Body", [0, 0.55, 0], [mesh("box", [0.12, 0.12, 1.2], [0.85, 0.15, 0.2, 1]),
+                                           {"type": "Managers::InApp::InAppSinglePlayerController", "fields": {
+                                               "firstChoice": [0.85, 0.15, 0.2, 1],
+                                               "SecondChoice": [0.15, 0.35, 0.9, 1],
+                                               "ThirdChoice": [0.2, 0.6, 0.3, 1]}}]),
                 obj("FrontWheel", [0, 0.35, 0.6], [mesh("cylinder", [0.7, 0.06, 0.7], [0.1, 0.1, 0.1, 1])],
                     rot=[0, 0, 90]),
                 obj("BackWheel", [0, 0.35, -0.6], [mesh("cylinder", [0.7, 0.06, 0.7], [0.1, 0.1, 0.1, 1])],
