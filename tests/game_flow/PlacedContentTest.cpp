@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "characters/Ikscript.h"
 #include "engine/GameObject.h"
 #include "engine/SettingsStore.h"
 #include "engine/Transform.h"
@@ -17,6 +19,8 @@
 #include "game_flow/GameRegistration.h"
 #include "game_flow/LevelObjectsController.h"
 #include "game_flow/LevelState.h"
+#include "npc/FriendController.h"
+#include "npc/PatrolRoute.h"
 #include "support/TestWorld.h"
 
 using engine::GameObject;
@@ -248,4 +252,55 @@ TEST_F(PlacedContentTest, TheStoryBikesFrameWearsTheColourOfTheModelChosenInTheS
         EXPECT_TRUE(Get(std::string("/Bike/Frame/Models/") + c.model)->activeSelf()) << "the model on show";
     }
     gameplay::count = 0;
+}
+
+TEST_F(PlacedContentTest, LevelTwosLatePupilWalksInAcrossTheHallAndStopsThere) {
+    Play(2);
+    Ref<GameObject> kid = Get("/LevelManager/L2Specifics/Spare4/LateKid");
+    Ref<GameObject> stop = Get("/LevelManager/L2Specifics/Spare4/LateKidStop");
+    ASSERT_TRUE(kid && stop);
+    auto walker = kid->GetComponent<Hearth::AI::FriendController>();
+    auto anim = kid->GetComponent<engine::Animator>();
+    ASSERT_TRUE(walker && anim);
+    const glm::vec3 start = kid->transform().position();
+    world.Advance(2.0);
+    EXPECT_TRUE(walker->walking);
+    EXPECT_GT(glm::distance(kid->transform().position(), start), 1.0f) << "it walks";
+    world.Advance(15.0);
+    EXPECT_FALSE(walker->walking);
+    EXPECT_FALSE(anim->GetBool("walk"));
+    const glm::vec3 stopped = kid->transform().position();
+    EXPECT_LT(glm::distance(stopped, stop->transform().position()), 1.0f) << "it stops at its place";
+    world.Advance(2.0);
+    EXPECT_LT(glm::distance(kid->transform().position(), stopped), 0.3f) << "and stays there";
+}
+
+TEST_F(PlacedContentTest, LevelFivesYardPupilPacesItsRouteRoundAndRoundWatchingTheFight) {
+    Play(5);
+    Ref<GameObject> kid = Get("/LevelManager/L5Specifics/YardKid");
+    ASSERT_TRUE(kid);
+    auto route = kid->GetComponent<Hearth::AI::PatrolRoute>();
+    ASSERT_TRUE(route);
+    ASSERT_EQ(route->patrolPoints.size(), 4u);
+    // Over a minute it passes near every corner of its route, and comes round to the first again.
+    std::vector<bool> near(4, false);
+    int laps = 0;
+    bool wasAtFirst = true;
+    for (int i = 0; i < 600; ++i) {
+        world.Advance(0.1);
+        const glm::vec3 p = kid->transform().position();
+        for (std::size_t k = 0; k < 4; ++k)
+            if (glm::distance(glm::vec2(p.x, p.z), glm::vec2(route->patrolPoints[k].x, route->patrolPoints[k].z)) < 3.0f)
+                near[k] = true;
+        const bool atFirst = near[3] && glm::distance(glm::vec2(p.x, p.z), glm::vec2(route->patrolPoints[0].x,
+                                                                                      route->patrolPoints[0].z)) < 3.0f;
+        if (atFirst && !wasAtFirst) ++laps;
+        wasAtFirst = atFirst;
+    }
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(near[k]) << "corner " << k;
+    EXPECT_GE(laps, 1) << "the route loops";
+    auto ik = kid->GetComponent<Ikscript>();
+    ASSERT_TRUE(ik);
+    EXPECT_TRUE(ik->ikActive);
+    EXPECT_EQ(ik->lookObj.TryGet(), &Get("/LevelManager/L5Specifics/FightTrigger")->transform());
 }
