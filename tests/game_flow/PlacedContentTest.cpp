@@ -123,25 +123,19 @@ TEST_F(PlacedContentTest, TheLawnsStarTurnsAndSparklesAwayAndThePicnicsBalloonPo
     }
 }
 
-namespace {
-struct DoorCase {
-    int level;
-    std::string door;        // the door object
-    std::string room;        // the room content it switches, or empty
-    bool roomOffAfterLeaving;
-};  // (level six's school door has Tina at her heels; it has its own test below)
-}  // namespace
-
-// Walking in by the outer volume swings the door, takes the leaf away and (where it has one) switches the
-// room on; walking out by the inner one swings it again, and 5 s later the leaf is back and the room off.
+// Walking in by the outer volume swings the door, takes the leaf away and switches the room on; walking
+// out by the inner one swings it again, and 5 s later the leaf is back and the room off. (Level six's
+// school door has Tina at her heels; it has its own test below.)
 TEST_F(PlacedContentTest, TheSwingingDoorsOpenForHerBothWaysAndSwitchTheirRooms) {
-    const DoorCase cases[] = {
-        {1, "/World/TinaHouse/FrontDoor", "/World/TinaHouse/Inside", true},
-        {1, "/World/MomPlace/FrontDoor", "/World/MomPlace/Inside", true},
+    const struct {
+        std::string door, room;
+    } cases[] = {
+        {"/World/TinaHouse/FrontDoor", "/World/TinaHouse/Inside"},  // the inner pair, with simple visitors
+        {"/World/MomPlace/FrontDoor", "/World/MomPlace/Inside"},    // the plain pair
     };
-    for (const DoorCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.door);
-        Play(c.level);
+        Play(1);
         Ref<GameObject> door = Get(c.door);
         Ref<GameObject> inside = Get(c.door + "/Inside");
         Ref<GameObject> outside = Get(c.door + "/Outside");
@@ -149,8 +143,9 @@ TEST_F(PlacedContentTest, TheSwingingDoorsOpenForHerBothWaysAndSwitchTheirRooms)
         auto anim = door->GetComponent<engine::Animator>();
         auto leaf = door->GetComponent<engine::BoxCollider>();
         ASSERT_TRUE(anim && leaf && !leaf->isTrigger);
-        Ref<GameObject> room = c.room.empty() ? Ref<GameObject>() : Get(c.room);
-        if (room) room->SetActive(false);
+        Ref<GameObject> room = Get(c.room);
+        ASSERT_TRUE(room);
+        room->SetActive(false);
 
         const glm::vec3 in = inside->transform().position() + glm::vec3(0, 0.05f, 0);
         const glm::vec3 out = outside->transform().position() + glm::vec3(0, 0.05f, 0);
@@ -161,7 +156,7 @@ TEST_F(PlacedContentTest, TheSwingingDoorsOpenForHerBothWaysAndSwitchTheirRooms)
         EXPECT_TRUE(anim->GetBool("openDoor"));
         EXPECT_FALSE(leaf->enabled()) << "the leaf lets her through";
         EXPECT_FALSE(inside->activeSelf()) << "the far volume waits until the door has shut";
-        if (room) EXPECT_TRUE(room->activeSelf()) << "the room comes on as she opens the door";
+        EXPECT_TRUE(room->activeSelf()) << "the room comes on as she opens the door";
         WalkTo(in + (in - out) * 1.5f);  // into the room, clear of the volumes
         world.Advance(5.5);
         EXPECT_FALSE(anim->GetBool("openDoor"));
@@ -175,7 +170,7 @@ TEST_F(PlacedContentTest, TheSwingingDoorsOpenForHerBothWaysAndSwitchTheirRooms)
         world.Advance(5.5);
         EXPECT_FALSE(anim->GetBool("inside"));
         EXPECT_TRUE(leaf->enabled());
-        if (room) EXPECT_EQ(room->activeSelf(), !c.roomOffAfterLeaving) << "the room goes off once she has left";
+        EXPECT_FALSE(room->activeSelf()) << "the room goes off once she has left";
     }
 }
 
