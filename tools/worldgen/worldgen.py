@@ -472,7 +472,7 @@ def small_house(name, x0, x1, z0, z1, door_x, color, marker_on=True):
                                             spot("Door", door_x, 0, z1), spot("Centre", (x0 + x1) / 2, 0, (z0 + z1) / 2)])
 
 
-def swing_door(x, z, inside, outside, width=2.0):
+def street_door(x, z, inside, outside, width=2.0):
     """A door that swings open for who walks up to it and shuts 5 s later, facing +z (the room lies at -z
     of it). The volumes are capsules so that the leaf's box on the root is the door's solid collider:
     child 0 is the volume in the room, "Outside" the one on the approach side."""
@@ -493,7 +493,7 @@ def tina_house():
     # her room content goes on as the girl opens the door and off 5 s after she has left; Tina and the
     # others only swing it
     room = "/World/TinaHouse/Inside"
-    h["children"].append(swing_door(148, -16, {"type": "InnerDoorOpenInside", "fields": {
+    h["children"].append(street_door(148, -16, {"type": "InnerDoorOpenInside", "fields": {
         "previousRoomItems": room, "Tags": ["Player"], "SimpleDoorTags": ["AI"]}},
         {"type": "InnerDoorOpenOutside", "fields": {
             "nextRoomItems": room, "Tags": ["Player"], "SimpleDoorTags": ["AI"]}}))
@@ -504,7 +504,7 @@ def mom_place():
     h = small_house("MomPlace", -60, -44, -30, -16, -52, C["momWall"])
     h["children"].append(spot("PickUp", -52, 0, -13))
     room = "/World/MomPlace/Inside"
-    h["children"].append(swing_door(-52, -16, {"type": "DoorOpenInside", "fields": {
+    h["children"].append(street_door(-52, -16, {"type": "DoorOpenInside", "fields": {
         "RoomItems": room, "Tags": ["Player", "AI"]}},
         {"type": "DoorOpenOutside", "fields": {"RoomItems": room, "Tags": ["Player", "AI"]}}))
     return h
