@@ -57,8 +57,20 @@ TEST(AnimatorControllerTest, MalformedAssetsAreRefusedWithFileStateAndField) {
         {"clip rotation not three numbers",
          WithState(R"({"name": "Jump", "length": 1, "clip": {"rotation": [0, "90", 0]}})"),
          {"state 'Jump'", "field 'rotation'", "[x, y, z]"}},
+        {"clip position past a float",
+         WithState(R"({"name": "Jump", "length": 1, "clip": {"target": "Leaf", "position": [0, 1e39, 0]}})"),
+         {"state 'Jump'", "field 'position'", "[x, y, z]"}},
         {"typo in a clip", WithState(R"({"name": "Jump", "length": 1, "clip": {"rotatoin": [0, 90, 0]}})"),
          {"field 'clip'", "unknown field 'rotatoin'"}},
+        // Numbers a float or an int cannot hold: reported, never infinity or a wrapped int.
+        {"length past a float", WithState(R"({"name": "Jump", "length": 1e39})"),
+         {"state 'Jump'", "field 'length'", "1e+39 is out of the range of a float"}},
+        {"root velocity past a float", WithState(R"({"name": "Jump", "length": 1, "rootMotion": {"velocity": [0, 0, 1e39]}})"),
+         {"state 'Jump'", "field 'velocity'", "must be [x, y, z]"}},
+        {"int default past an int", WithState(R"({"name": "Jump", "length": 1})", "", R"([{"name": "n", "type": "int", "default": 1e10}])"),
+         {"parameter 'n'", "field 'default'", "whole number between"}},
+        {"duplicate key", WithState(R"({"name": "Jump", "length": 1, "loop": true, "loop": false})"),
+         {"bad.json: ", "the key \"loop\" is given twice in one object"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
