@@ -23,6 +23,8 @@
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/kits/MiniMapMarker.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -256,6 +258,27 @@ void DoorChildren(RuleContext& context, const ContentRule& rule) {
             if (!object.transform().Find(name)) missing.push_back(Quoted(name));
         if (!missing.empty())
             context.Report(rule, object, fmt::format("has no child named {}{}", Joined(missing), context.LevelNote(object)));
+    });
+}
+
+void ClipTargets(RuleContext& context, const ContentRule& rule) {
+    ForEach<engine::Animator>(context.scene(), [&](GameObject& object, engine::Animator& animator) {
+        if (animator.controllerName().empty()) return;
+        // A controller that does not load is the controller check's problem.
+        const auto controller = engine::AnimatorController::Load(animator.controllerName());
+        if (!controller) return;
+        std::vector<std::string> missing;
+        for (const auto& layer : controller->layers())
+            for (const auto& state : layer.states) {
+                const std::string& target = state.clip.target;
+                if (!state.clip.present || target.empty() || object.transform().Find(target)) continue;
+                const std::string name = Quoted(target);
+                if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+            }
+        if (!missing.empty())
+            context.Report(rule, object,
+                           fmt::format("controller '{}' moves {}, which the object does not have{}",
+                                       animator.controllerName(), Joined(missing), context.LevelNote(object)));
     });
 }
 
@@ -806,6 +829,9 @@ const std::vector<ContentRule>& ContentRules() {
         {"child-name", "DoorSystem::DoorManager", "\"GoInSide\", \"GoOutSide\", \"MoveIn\", \"MoveOut\"",
          "the door finds its triggers and the points it walks visitors through among its children by name",
          DoorChildren},
+        {"child-name", "engine::Animator", "controller",
+         "a state's clip turns or moves the child it names (a door's leaf, a tailgate's gate); without it the clip "
+         "does nothing and the game logs an error", ClipTargets},
         {"child-index", "PickItem", "jobtype",
          "placements, drops, the fire, played animations and positioned pick-ups read the zone's anchor, child 0",
          ZoneAnchor},

@@ -27,11 +27,13 @@ var passages = 0
 
 func _ready():
 	add_to_group("doors")
+	# The hinge at the doorway's left edge (as the prefab's "Leaf"), the leaf's body hanging from it.
 	hinge = Spatial.new()
 	hinge.name = "Hinge"
+	hinge.translation = Vector3(-0.6, 1, 0)
 	add_child(hinge)
 	var leaf = StaticBody.new()
-	leaf.translation = Vector3(0, 1, 0)
+	leaf.translation = Vector3(0.6, 0, 0)
 	var cs = CollisionShape.new()
 	var shape = BoxShape.new()
 	shape.extents = Vector3(0.6, 1, 0.05)
@@ -74,6 +76,7 @@ func serve(body, inside):
 	from_inside = inside
 	go_in.set_deferred("monitoring", false)
 	go_out.set_deferred("monitoring", false)
+	# Away from the visitor, as the door controller's OpenOutward / OpenInward
 	anim.play("open_out" if inside else "open_in")
 	body.suspend()
 	target = to_global(move_out if inside else move_in)
@@ -91,20 +94,24 @@ func _process(delta):
 	t += delta
 	if phase == "walk":
 		visitor.translation += visitor.global_transform.basis.z * 1.0 * delta
+		visitor.walked += 1.0 * delta
 		if t >= walk:
 			phase = "pull"
 			t = 0.0
 	elif phase == "pull":
 		var to = target - visitor.translation
 		var step = 2.0 * delta
-		visitor.translation = target if to.length() <= step else visitor.translation + to.normalized() * step
+		var d = to.length()
+		visitor.translation = target if d <= step else visitor.translation + to.normalized() * step
+		visitor.walked += min(d, step)
 		if t >= pull:
 			phase = "shut"
 			t = 0.0
 	elif phase == "shut" and t >= SHUT:
 		if from_inside:
+			visitor.walked += Vector2(target.x - visitor.translation.x, target.z - visitor.translation.z).length()
 			visitor.translation = target
-		anim.play("close")
+		anim.play("close_out" if from_inside else "close_in")
 		go_in.monitoring = true
 		go_out.monitoring = true
 		var v = visitor

@@ -1,7 +1,8 @@
 # Builds the scaling scene of bench/support/ScalingScene.h in Godot and times it: npcs=N patrolling
 # NPCs, each in its own 16 x 16 m cell with a talk volume and a door of its own. After WARMUP frames
 # FRAMES frames are timed (each from one idle step to the next: physics, scripts, navigation and
-# animation together, nothing drawn) and the figures printed as "PEER key=value" lines.
+# animation together, nothing drawn) and the figures printed as "PEER key=value" lines, with the door
+# passages begun and the metres the NPCs covered in those frames.
 extends Node
 
 const NpcScript = preload("res://Npc.gd")
@@ -58,7 +59,9 @@ func build():
 	build_navmesh(cols, rows)
 	clips = {"walk": swing("Pose:rotation_degrees", 1.0, true, 20.0), "idle": swing("Pose:rotation_degrees", 2.0, true, 2.0),
 			"door": swing("Pose:rotation_degrees", 2.0, false, 20.0)}
-	door_clips = {"open_in": hinge(0.0, 90.0), "open_out": hinge(0.0, -90.0), "close": hinge(90.0, 0.0)}
+	# Inside is +Z; the leaf turns to +Z (-90 degrees) for a visitor from outside and back from there.
+	door_clips = {"open_in": hinge(0.0, -90.0), "open_out": hinge(0.0, 90.0), "close_in": hinge(-90.0, 0.0),
+			"close_out": hinge(90.0, 0.0)}
 	player = KinematicBody.new()
 	player.name = "Player"
 	player.translation = Vector3(-20, 0, -20)
@@ -130,12 +133,24 @@ static func box(extents):
 func _process(_delta):
 	frame += 1
 	var now = OS.get_ticks_usec()
+	if frame == WARMUP + 1:
+		start_counts()
 	if frame > WARMUP + 1:
 		samples.append(now - last_usec)
 	last_usec = now
 	if samples.size() == FRAMES:
 		report()
 		get_tree().quit()
+
+# What the timed frames did starts from here: passages begun and metres walked before it do not count.
+var passages_at_start = 0
+var walked_at_start = 0.0
+
+func start_counts():
+	for d in get_tree().get_nodes_in_group("doors"):
+		passages_at_start += d.passages
+	for n in get_tree().get_nodes_in_group("AI"):
+		walked_at_start += n.walked
 
 func report():
 	var sorted = samples.duplicate()
@@ -150,11 +165,15 @@ func report():
 		busy += 1 if d.visitor != null else 0
 		passages += d.passages
 	var walking = 0
+	var walked = 0.0
 	for n in get_tree().get_nodes_in_group("AI"):
 		walking += 1 if n.active else 0
+		walked += n.walked
 	print("PEER npcs=%d" % npcs)
 	print("PEER frames=%d" % samples.size())
-	print("PEER doors_busy=%d walking=%d door_passages=%d" % [busy, walking, passages])
+	print("PEER doors_busy=%d walking=%d" % [busy, walking])
+	print("PEER door_passages=%d" % (passages - passages_at_start))
+	print("PEER metres_walked=%.1f" % (walked - walked_at_start))
 	print("PEER frame_p50_ms=%.4f" % (sorted[int(samples.size() * 0.5) - 1] / 1000.0))
 	print("PEER frame_p99_ms=%.4f" % (sorted[int(ceil(samples.size() * 0.99)) - 1] / 1000.0))
 	print("PEER frame_mean_ms=%.4f" % mean_ms)

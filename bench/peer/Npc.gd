@@ -26,6 +26,7 @@ var active = true
 var talk_ready = false
 var anim
 var clips  # shared Animation resources: walk, idle, door
+var walked = 0.0  # metres covered on the ground, walking and carried through doors
 
 func _ready():
 	add_to_group("AI")
@@ -107,10 +108,12 @@ func _process(delta):
 		if d <= step:
 			translation = Vector3(target.x, translation.y, target.z)
 			step -= d
+			walked += d
 			path_i += 1
 		else:
 			var dir = to / d
 			translation += dir * step
+			walked += step
 			turn_towards(dir, delta)
 			step = 0.0
 	if player_test:

@@ -6,7 +6,8 @@
 
 namespace bench {
 
-TimedFrames TimedFrames::Run(benchmark::State& state, engine::Engine& engine, int frames) {
+TimedFrames TimedFrames::Run(benchmark::State& state, engine::Engine& engine, int frames,
+                             const std::function<void()>& afterFrame) {
     using Clock = std::chrono::steady_clock;
     TimedFrames run;
     run.samples.Reserve(frames);
@@ -15,6 +16,7 @@ TimedFrames TimedFrames::Run(benchmark::State& state, engine::Engine& engine, in
         const auto start = Clock::now();
         engine.Frame(engine.frameStep);
         run.samples.Add(std::chrono::duration<double>(Clock::now() - start).count());
+        if (afterFrame) afterFrame();
     }
     run.split = (FrameSplit::Read(engine) - before).PerFrame(frames);
     for (const auto& line : engine::Log::Peek()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -17,7 +18,9 @@ struct TimedFrames {
     int errors = 0;
     std::string firstError;
 
-    static TimedFrames Run(benchmark::State& state, engine::Engine& engine, int frames);
+    // afterFrame, when given, runs after each frame outside its timing (to count what the frame did).
+    static TimedFrames Run(benchmark::State& state, engine::Engine& engine, int frames,
+                           const std::function<void()>& afterFrame = {});
     // The split as the counters scripts_us, sequences_us, physics_us, navigation_us, animation_us.
     void AddSplitCounters(benchmark::State& state) const;
 };

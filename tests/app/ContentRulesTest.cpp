@@ -156,8 +156,9 @@ json SoundScene() {
                                           Obj("S5", json::array({Comp("Image")}))})),
                          Obj("RateUs"), Obj("WriteUs")})),
         Obj("Cam"), player, bike,
-        Obj("Door", json::array({Comp("DoorSystem::DoorManager", {{"Tags", json::array({{{"Tag", "Player"}}})}})}),
-            json::array({Obj("GoInSide"), Obj("GoOutSide"), Obj("MoveIn"), Obj("MoveOut")})),
+        Obj("Door", json::array({Comp("engine::Animator", {{"controller", "hingeddoor"}}),
+                                 Comp("DoorSystem::DoorManager", {{"Tags", json::array({{{"Tag", "Player"}}})}})}),
+            json::array({Obj("GoInSide"), Obj("GoOutSide"), Obj("MoveIn"), Obj("MoveOut"), Obj("Leaf")})),
         Obj("PickUpPoint", json::array({Comp("TakePassenger", {{"particles", "/PickUpPoint/Marker"},
                                                                {"helpingMale", "/Cast/Mother"},
                                                                {"endPosition", "/PickUpPoint/End"},
@@ -215,6 +216,11 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "scenes");
         std::ofstream(dir / "build.json") << R"({ "scenes": [ { "name": "Level", "index": 0 } ] })";
+        // The door's controller: its open state turns the child "Leaf".
+        fs::create_directories(dir / "animators");
+        std::ofstream(dir / "animators" / "hingeddoor.json") << R"({"layers": [{"name": "Base", "states": [
+            {"name": "Shut", "length": 1, "loop": true},
+            {"name": "Open", "length": 1, "clip": {"target": "Leaf", "rotation": [0, 90, 0]}}]}]})";
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -280,6 +286,7 @@ TEST_F(ContentRules, EachRuleFailsOnTheFixtureWithItsFaultAndNamesFileObjectFiel
          "/Bike [TakeLeaveVehicle].\"Arrow\""},
         {"child-name", [](json& s) { At(s, {"Door", "MoveIn"})["name"] = "Movein"; },
          "/Door [DoorSystem::DoorManager].\"GoInSide\", \"GoOutSide\", \"MoveIn\", \"MoveOut\""},
+        {"child-name", [](json& s) { At(s, {"Door", "Leaf"})["name"] = "Hinge"; }, "/Door [engine::Animator].controller"},
         {"child-index", [](json& s) { At(s, {"Levels", "L4", "Table"})["children"] = json::array(); },
          "/Levels/L4/Table [PickItem].jobtype"},
         {"child-index", [](json& s) { At(s, {"Levels", "L5", "End"})["children"] = json::array(); },
