@@ -57,7 +57,7 @@ func build():
 	var cols = columns(npcs)
 	var rows = int((npcs + cols - 1) / cols)
 	build_navmesh(cols, rows)
-	clips = {"walk": swing("Pose:rotation_degrees", 1.0, true, 20.0), "idle": swing("Pose:rotation_degrees", 2.0, true, 2.0),
+	clips = {"walk": swing("Pose:rotation_degrees", 1.2, true, 20.0), "idle": swing("Pose:rotation_degrees", 2.0, true, 2.0),
 			"door": swing("Pose:rotation_degrees", 2.0, false, 20.0)}
 	# Inside is +Z; the leaf turns to +Z (-90 degrees) for a visitor from outside and back from there.
 	door_clips = {"open_in": hinge(0.0, -90.0), "open_out": hinge(0.0, 90.0), "close_in": hinge(-90.0, 0.0),
@@ -91,7 +91,8 @@ func build():
 		npc.add_child(talk)
 		add_child(npc)
 
-# A body pose that sways about Y: the characters' walking, idling and door clips.
+# A body pose that sways about Y: the characters' walking (1.2 s, as the character controller's Walk, whose
+# length the door reads for the walk through), idling and door clips.
 static func swing(track_path, length, loop, degrees):
 	var a = Animation.new()
 	a.length = length
@@ -170,6 +171,8 @@ func report():
 		walking += 1 if n.active else 0
 		walked += n.walked
 	print("PEER npcs=%d" % npcs)
+	# Debian's godot3-server is built with its debug checks (OS.is_debug_build() says so): our side is a release build.
+	print("PEER debug_build=%s" % ("yes" if OS.is_debug_build() else "no"))
 	print("PEER frames=%d" % samples.size())
 	print("PEER doors_busy=%d walking=%d" % [busy, walking])
 	print("PEER door_passages=%d" % (passages - passages_at_start))
