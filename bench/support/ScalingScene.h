@@ -9,7 +9,8 @@ namespace bench {
 // Cell i sits at ((i % cols) * 16, 0, (i / cols) * 16), cols = ceil(sqrt(npcs)). In it (local
 // coordinates): the door prefab at the origin facing +Z; the NPC starting at (0, 0, -3) and
 // patrolling between (0, 0, 7) and (0, 0, -7), so every lap takes it through the door once each
-// way (the door opens, walks it through, shuts and re-arms its volumes). Even NPCs are driven by
+// way (the door swings its leaf and collider open, walks it through, swings shut and re-arms its
+// volumes). Even NPCs are driven by
 // HumanAIMovement (patrolling, with its player test), odd ones by PatrolRoute. The played
 // character stands outside the grid, and the managers the talk volumes and doors reach (level
 // manager, game manager, HUD, character switch) are there as in a play scene.

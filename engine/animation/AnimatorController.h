@@ -40,8 +40,9 @@ namespace engine {
 //   A clip moves one transform, "target" (a path below the animator's object, as Transform::Find
 //   takes it; absent: the object itself), to a local rotation (Euler degrees) and/or local
 //   position over the state's length: from the pose it had when the state was entered, evenly in
-//   normalised time, holding the goal from then on. So a door leaf on a hinge swings open in its
-//   open state and back in its closing one, from wherever a cut-short swing left it.
+//   normalised time (a turn the shorter way round), holding the goal from then on. So a door leaf
+//   on a hinge swings open in its open state and back in its closing one, from wherever a cut-short
+//   swing left it.
 //
 // Pose names are what the renderer shows for a state. The ones in use: idle, walking,
 // running, grabbing, knocking, picking, digging, seated, lying, dialling, flexing,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -303,7 +305,16 @@ TEST_F(StreetSceneTest, TheVanTailgateOpensOnTheToolboxInLevelOneAndLocksItOnLea
     EXPECT_TRUE(Get<Animator>("/Van/Tailgate").GetBool("open"));
     EXPECT_TRUE(Active("/Canvas/CloseTailButton"));
     EXPECT_TRUE(toolbox.enabled());
+    // The gate swings up on its top edge over the tailgate controller's 1.2 s clip, and down again.
+    Transform& gate = world.Find("/Van/Tailgate/Gate")->transform();
+    auto lift = [&] { return glm::degrees(2.0f * std::atan2(gate.localRotation().x, gate.localRotation().w)); };
+    world.Advance(0.6);
+    EXPECT_NEAR(lift(), 47.5f, 6.0f);
+    world.Advance(0.7);
+    EXPECT_NEAR(lift(), 95.0f, 0.5f);
     Press("/Canvas/CloseTailButton");
+    world.Advance(1.3);
+    EXPECT_NEAR(lift(), 0.0f, 0.5f);
     Teleport("/Girl", {40, 0, 15});
     EXPECT_FALSE(Active("/Canvas/OpenTailButton"));
     EXPECT_FALSE(Active("/Canvas/CloseTailButton"));
