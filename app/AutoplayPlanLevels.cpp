@@ -2,6 +2,7 @@
 // player finds it — the arrow, the buttons that show up, the people she is sent to.
 #include <fmt/format.h>
 
+#include <memory>
 #include <string>
 
 #include "app/AutoplayPlan.h"
@@ -14,6 +15,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "front_end/CLManager.h"
 
 namespace app {
 
@@ -248,7 +250,86 @@ bool LevelTwoUnlocked(AutoplayContext& c) {
     return twoImage && (!threeImage || twoImage->sprite != threeImage->sprite);
 }
 
+// The level's button on the level selection shows its own picture, not the lock: a locked button does
+// nothing when pressed. Looked at once the button has been on screen a few frames, as the selection sets the
+// pictures when it starts.
+Condition LevelOpen(int level) {
+    auto seen = std::make_shared<int>(0);
+    return [level, seen](AutoplayContext& c) {
+        const engine::Ref<engine::GameObject> button = c.hands().FindButton("setLevel", level - 1);
+        if (!button) {
+            *seen = 0;
+            c.NoteWhyNotPressable("setLevel", level - 1);
+            return false;
+        }
+        if (++*seen < 3) return false;
+        const engine::Ref<engine::Image> image = button->GetComponent<engine::Image>();
+        engine::Ref<CLManager> selection;
+        for (engine::Scene* scene : c.engine().scenes().loadedScenes())
+            scene->ForEachObject([&](engine::GameObject& o) {
+                if (!selection) selection = o.GetComponent<CLManager>();
+            });
+        if (image && selection && image->sprite == selection->lockImage) {
+            c.Note(fmt::format("level {}'s button shows the lock: level {} is not won", level, level - 1));
+            return false;
+        }
+        return true;
+    };
+}
+
+// The screens' buttons that lead on towards the level selection, looked for in this order each time the
+// last one has been taken; a button that leaves its scene is followed by the wait for the next one.
+AutoplayStep FindTheWay(double limit) {
+    struct Way {
+        std::vector<AutoplayStep> steps;
+        std::size_t next = 0;
+    };
+    auto way = std::make_shared<Way>();
+    return {"find the way to the level selection through the screens' buttons", limit, [way](AutoplayContext& c) {
+                if (way->next < way->steps.size()) {
+                    if (way->steps[way->next].tick(c) == StepState::Done) ++way->next;
+                    return StepState::Running;
+                }
+                const std::string scene = c.SceneName();
+                if (scene == "CrazyLevelScene") return StepState::Done;
+                way->steps.clear();
+                way->next = 0;
+                auto take = [&](const std::string& what, const char* operation, bool leaves) {
+                    way->steps.push_back(Press(what, operation));
+                    if (leaves)
+                        way->steps.push_back(WaitUntil("wait until " + scene + " is left", Not(SceneIs(scene)), 60.0));
+                };
+                if (c.CanPress("SkipNoButton"))
+                    take("decline the skip offer", "SkipNoButton", false);
+                else if (c.CanPress("Home"))
+                    take("press Home", "Home", true);
+                else if (c.CanPress("startok"))
+                    take("press OK on the start pop-up", "startok", false);
+                else if (c.CanPress("PauseMenu"))
+                    take("open the pause menu", "PauseMenu", false);
+                else if (c.CanPress("AcceptPolicy"))
+                    take("accept the privacy notice", "AcceptPolicy", false);
+                else if (c.CanPress("AddName")) {
+                    way->steps.push_back(TypeIntoField("type her name into the name field", kAutoplayName));
+                    take("confirm the name", "AddName", false);
+                } else if (c.CanPress("PlayLevel"))
+                    take("press Play on the main menu", "PlayLevel", true);
+                else if (c.CanPress("playlevel"))
+                    take("press Play in the shop", "playlevel", true);
+                else
+                    c.Note("on " + scene + ", nothing to press that leads on yet");
+                return StepState::Running;
+            }};
+}
+
 }  // namespace
+
+AutoplayPlan WayToLevelSelection() {
+    AutoplayPlan plan{"the way to the level selection", {}};
+    plan.steps.push_back(FindTheWay(120.0));
+    plan.endsOnFailure = false;
+    return plan;
+}
 
 bool HasLevelPlan(int level, const std::string& variant) {
     if (variant.empty()) return level >= 1 && level <= 10;
@@ -266,6 +347,8 @@ std::vector<std::string> AlternativePlanNames() {
 AutoplayPlan LevelPlan(int level, const std::string& variant) {
     AutoplayPlan plan{"level " + std::to_string(level) + variant, {}};
     auto& s = plan.steps;
+    s.push_back(WaitUntil("see level " + std::to_string(level) + "'s button open on the level selection",
+                          LevelOpen(level), 10.0));
     s.push_back(Press("press level " + std::to_string(level) + "'s button on the level selection", "setLevel",
                       level - 1));
     s.push_back(WaitUntil("wait through the loading screen for the play scene", SceneIs("MainScene"), 60.0));
