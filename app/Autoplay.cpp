@@ -103,8 +103,7 @@ AutoplayPreparation PrepareProgress(const AutoplayRequest& request, int savedQue
         const std::string variant = i < request.variants.size() ? request.variants[i] : std::string();
         const bool locked = index > open;
         preparation.fromPreparedStore.push_back(locked);
-        needed = std::max(needed, index);
-        open = std::max(open, index);
+        if (locked) needed = open = index;
         // A win opens the next level; a plan that stops at its hook leaves the level unwon.
         if (LevelPlan(request.levels[i], variant).winsLevel) open = std::max(open, index + 1);
     }
