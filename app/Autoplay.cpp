@@ -95,9 +95,8 @@ AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error) 
 
 AutoplayPreparation PrepareProgress(const AutoplayRequest& request, int savedQuest) {
     AutoplayPreparation preparation;
-    const int stored = std::clamp(savedQuest, 0, kLevels - 1);
-    int open = stored;  // the highest level index the level selection opens at this point of the run
-    int needed = stored;
+    int open = savedQuest;  // the highest level index the level selection opens at this point of the run
+    int needed = savedQuest;
     for (std::size_t i = 0; i < request.levels.size(); ++i) {
         const int index = request.levels[i] - 1;
         const std::string variant = i < request.variants.size() ? request.variants[i] : std::string();

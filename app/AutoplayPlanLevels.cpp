@@ -278,24 +278,34 @@ Condition LevelOpen(int level) {
 }
 
 // The screens' buttons that lead on towards the level selection, looked for in this order each time the
-// last one has been taken; a button that leaves its scene is followed by the wait for the next one.
+// last one has been taken; a button that leaves its scene is followed by the wait for the next one. A press
+// whose button a pop-up has covered meanwhile (the start pop-up over the pause button) is given up after its
+// few seconds, and the screen looked at again.
 AutoplayStep FindTheWay(double limit) {
     struct Way {
         std::vector<AutoplayStep> steps;
         std::size_t next = 0;
+        double since = 0.0;  // when the current one began
     };
     auto way = std::make_shared<Way>();
     return {"find the way to the level selection through the screens' buttons", limit, [way](AutoplayContext& c) {
                 if (way->next < way->steps.size()) {
-                    if (way->steps[way->next].tick(c) == StepState::Done) ++way->next;
+                    const AutoplayStep& step = way->steps[way->next];
+                    if (step.tick(c) == StepState::Done) {
+                        ++way->next;
+                        way->since = c.stepSeconds;
+                    } else if (c.stepSeconds - way->since > step.timeLimit) {
+                        way->steps.clear();
+                    }
                     return StepState::Running;
                 }
                 const std::string scene = c.SceneName();
                 if (scene == "CrazyLevelScene") return StepState::Done;
                 way->steps.clear();
                 way->next = 0;
+                way->since = c.stepSeconds;
                 auto take = [&](const std::string& what, const char* operation, bool leaves) {
-                    way->steps.push_back(Press(what, operation));
+                    way->steps.push_back(Press(what, operation, {}, 5.0));
                     if (leaves)
                         way->steps.push_back(WaitUntil("wait until " + scene + " is left", Not(SceneIs(scene)), 60.0));
                 };
