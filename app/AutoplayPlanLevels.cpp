@@ -12,6 +12,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
 #include "engine/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -165,6 +166,19 @@ Condition HallCheckSpent() {
     };
 }
 
+// Level one's item behind the school van's tailgate can be picked up (its box collider is on), or not.
+Condition TailItemReachable(bool reachable) {
+    return [reachable](AutoplayContext& c) {
+        const engine::Ref<engine::GameObject> item = c.FindByName("TailItem1");
+        const engine::Ref<engine::BoxCollider> box = item ? item->GetComponent<engine::BoxCollider>()
+                                                          : engine::Ref<engine::BoxCollider>();
+        if (box && box->enabled() == reachable) return true;
+        c.Note(box ? std::string("the item behind the tailgate is ") + (reachable ? "out of reach" : "reachable")
+                   : std::string("no item behind the tailgate"));
+        return false;
+    };
+}
+
 // Pushes the trolley she holds to a named object with the stick alone: none of the buttons that show on the
 // way is tapped (a pick-up would make her let go of the trolley first).
 AutoplayStep PushTo(std::string what, std::string objectName, double limit) {
@@ -208,7 +222,14 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
         s.push_back(GoToObject("go back up to her room and take the bag (the arrow moves on)", "BagZone", 0.0f,
                                ArrowMoved(), 90.0));
         std::vector<AutoplayStep> rest = LevelSteps(1);
-        for (std::size_t i = 1; i < rest.size(); ++i) s.push_back(std::move(rest[i]));  // all but the bag
+        for (std::size_t i = 1; i + 1 < rest.size(); ++i) s.push_back(std::move(rest[i]));  // the bag and Tina left
+        s.push_back(GoToObject("off the bike, step behind the school van until its tailgate's button shows",
+                               "VanTailgateStand", 0.0f, ButtonShown("OpenTail"), 30.0));
+        s.push_back(Press("open the van's tailgate", "OpenTail"));
+        s.push_back(WaitUntil("what lies behind it can be reached", TailItemReachable(true), 5.0));
+        s.push_back(Press("close it again", "CloseTail"));
+        s.push_back(WaitUntil("what lies behind it is out of reach again", TailItemReachable(false), 5.0));
+        s.push_back(std::move(rest.back()));  // then on to Tina
     } else if (level == 3 && variant == "b") {  // the bedtime chain at home instead of the selfies
         s.push_back(GoToObject("walk home, to the front of the house", "HouseFront", 0.8f, {}, 120.0));
         s.push_back(GoToObject("in by the front door and up to the baby's bottle on her dresser; take it (the arrow "
