@@ -213,7 +213,7 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
                                     Shown(std::string(kGroup) + "ShelfZone2")),
                                90.0));
         s.push_back(WaitUntil("the trolley stands before the counter, let go of",
-                              Both(ObjectAt("Trolley", {7.6f, 0.0f, 11.5f}, 0.5f), Not(ButtonShown("UnHook"))), 5.0));
+                              Both(ObjectAt("Trolley", {7.2f, 0.0f, 11.5f}, 0.4f), Not(ButtonShown("UnHook"))), 5.0));
         s.push_back(Press("watch the street tour", "PlayFromTimelines"));
         s.push_back(WaitUntil("the tour ends: Tina's trigger is on and the tour's props are gone",
                               Both(Shown(std::string(kGroup) + "MeetTina"),
