@@ -482,6 +482,55 @@ TEST_F(LevelContentTest, LevelOnesTrolleyIsHookedAndPushedToTheCounterWithTheSti
     EXPECT_FALSE(world.ErrorLogged("HookItem")) << "the hook found all it needs in the scene";
 }
 
+// The school van's tailgate on the parking lot, in the two levels that store something behind a tailgate:
+// standing behind it she opens it with its HUD button, which makes the stored item reachable; its close
+// button shuts it and pulls the item out of reach at once, leaving the pick-up button to the zones.
+TEST_F(LevelContentTest, TheSchoolVansTailgateOpensTheStoredItemInLevelsOneAndFour) {
+    struct Case {
+        int level;
+        const char* item;  // the stored item's child index in the level group
+    };
+    for (const Case c : {Case{1, "4"}, Case{4, "3"}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        Utility::LevelState::levelUncleared();
+        engine::SettingsStore::Current().SetInt("Level", c.level - 1);
+        world.LoadContentScene("MainScene");
+        world.Advance(2.5);
+        lm = world.Find("/LevelManager")->GetComponent<Managers::LevelManager>();
+        ASSERT_EQ(Utility::LevelState::CurrentLevel, c.level);
+        world.Find("/GameManager")->GetComponent<Managers::GameManagerMaster>()->startok();
+        world.Find("/LevelManager/LevelHud/TutorialPanel")->SetActive(false);
+        Ref<GameObject> player = world.Find("/Player");
+        Ref<GameObject> stand = world.Find("/SchoolVan/Tailgate/VanTailgateStand");
+        Ref<GameObject> open = world.Find("/Hud/OpenVanTailButton");
+        Ref<GameObject> close = world.Find("/Hud/CloseVanTailButton");
+        Ref<GameObject> pickUp = world.Find("/LevelManager/LevelHud/PickUpButton");
+        Ref<GameObject> item = ChildAt(Group(c.level), c.item);
+        ASSERT_TRUE(player && stand && open && close && pickUp && item);
+        auto box = item->GetComponent<engine::BoxCollider>();
+        ASSERT_TRUE(box);
+        EXPECT_FALSE(box->enabled()) << "out of reach while the tailgate is shut";
+
+        const glm::vec3 to = stand->transform().position() + glm::vec3(0, 0.05f, 0);
+        world.MoveAlong(*player, to + glm::vec3(-4.0f, 0, 0), to, 10);
+        world.Step(2);
+        ASSERT_TRUE(open->activeSelf()) << "the open button shows behind the van";
+        std::string why;
+        ASSERT_TRUE(world.Press(open->Path(), &why)) << why;
+        world.Step(3);
+        EXPECT_TRUE(box->enabled()) << "open, the stored item can be picked up";
+        EXPECT_TRUE(close->activeSelf());
+        const bool pickUpShown = pickUp->activeSelf();
+        ASSERT_TRUE(world.Press(close->Path(), &why)) << why;
+        world.Step(3);
+        EXPECT_FALSE(box->enabled()) << "shut, it is out of reach again";
+        EXPECT_FALSE(close->activeSelf());
+        EXPECT_EQ(pickUp->activeSelf(), pickUpShown) << "this tailgate leaves the pick-up button alone";
+        EXPECT_TRUE(world.LogHas(engine::LogLevel::Debug, "Pulled Trigger")) << "the close button pulls the item";
+    }
+    Utility::LevelState::levelUncleared();
+}
+
 TEST_F(LevelContentTest, LevelFoursTrayGoesFromTheCounterIntoHerHandsAndStaysOnTheTable) {
     Utility::LevelState::levelUncleared();
     engine::SettingsStore::Current().SetInt("Level", 3);
