@@ -206,9 +206,7 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
         s.push_back(Press("take hold of the trolley's handle", "HookItem"));
         s.push_back(PushTo("push the trolley to Mom at the counter", "TrolleyPlace", 30.0));
         s.push_back(Press("let go of the trolley", "UnHook"));
-        s.push_back(GoToObject("help Mom unpack, until both "
-                               "shelf spots are handed out",
-                               "TrolleyPlace", 0.0f,
+        s.push_back(GoToObject("help Mom unpack, until both shelf spots are handed out", "TrolleyPlace", 0.0f,
                                Both(Shown(std::string(kGroup) + "ShelfZone1"),
                                     Shown(std::string(kGroup) + "ShelfZone2")),
                                90.0));
