@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
 #include "engine/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "front_end/CLManager.h"
@@ -127,7 +128,11 @@ Condition ObjectAt(std::string name, glm::vec3 at, float radius) {
     return [name, at, radius](AutoplayContext& c) {
         const engine::Ref<engine::GameObject> o = c.FindByName(name);
         if (o && glm::distance(o->transform().position(), at) <= radius) return true;
-        c.Note(name + (o ? " is not where it belongs" : " is not shown"));
+        if (!o) c.Note(name + " is not shown");
+        else {
+            const glm::vec3 p = o->transform().position();
+            c.Note(fmt::format("{} is not where it belongs: at ({:.2f}, {:.2f}, {:.2f})", name, p.x, p.y, p.z));
+        }
         return false;
     };
 }
@@ -163,18 +168,52 @@ Condition HallCheckSpent() {
     };
 }
 
+// Level one's item behind the school van's tailgate can be picked up (its box collider is on), or not.
+Condition TailItemReachable(bool reachable) {
+    return [reachable](AutoplayContext& c) {
+        const engine::Ref<engine::GameObject> item = c.FindByName("TailItem1");
+        const engine::Ref<engine::BoxCollider> box = item ? item->GetComponent<engine::BoxCollider>()
+                                                          : engine::Ref<engine::BoxCollider>();
+        if (box && box->enabled() == reachable) return true;
+        c.Note(box ? std::string("the item behind the tailgate is ") + (reachable ? "out of reach" : "reachable")
+                   : std::string("no item behind the tailgate"));
+        return false;
+    };
+}
+
+// Pushes the trolley she holds to a named object with the stick alone: none of the buttons that show on the
+// way is tapped (a pick-up would make her let go of the trolley first).
+AutoplayStep PushTo(std::string what, std::string objectName, double limit) {
+    return {std::move(what), limit, [objectName](AutoplayContext& c) {
+                const engine::Ref<engine::GameObject> target = c.FindByName(objectName);
+                if (!target) {
+                    c.hands().ReleaseStick();
+                    c.Note("no active object named " + objectName);
+                    return StepState::Running;
+                }
+                if (c.SteerTo(target->transform().position()) > 0.4f) return StepState::Running;
+                c.hands().ReleaseStick();
+                return StepState::Done;
+            }};
+}
+
 // The story's other ways through a level, each taken by a player who leaves the arrow's path: the hooks
 // that the primary plans never reach. Empty for a variant that does not exist.
 std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant) {
     std::vector<AutoplayStep> s;
     if (level == 1 && variant == "b") {  // Mom's trolley and the street tour first, then the way to school
         constexpr const char* kGroup = "/LevelManager/L1Specifics/";
-        s.push_back(GoToObject("go down to Mom's shopping trolley in the kitchen and help her unpack, until both "
-                               "shelf spots are handed out",
-                               "TrolleyPlace", 0.0f,
+        s.push_back(GoToObject("go down to Mom's shopping trolley in the kitchen until its hook button shows",
+                               "Trolley", 0.0f, ButtonShown("HookItem"), 90.0));
+        s.push_back(Press("take hold of the trolley's handle", "HookItem"));
+        s.push_back(PushTo("push the trolley to Mom at the counter", "TrolleyPlace", 30.0));
+        s.push_back(Press("let go of the trolley", "UnHook"));
+        s.push_back(GoToObject("help Mom unpack, until both shelf spots are handed out", "TrolleyPlace", 0.0f,
                                Both(Shown(std::string(kGroup) + "ShelfZone1"),
                                     Shown(std::string(kGroup) + "ShelfZone2")),
                                90.0));
+        s.push_back(WaitUntil("the trolley stands before the counter, let go of",
+                              Both(ObjectAt("Trolley", {7.2f, 0.0f, 11.5f}, 0.4f), Not(ButtonShown("UnHook"))), 5.0));
         s.push_back(Press("watch the street tour", "PlayFromTimelines"));
         s.push_back(WaitUntil("the tour ends: Tina's trigger is on and the tour's props are gone",
                               Both(Shown(std::string(kGroup) + "MeetTina"),
@@ -183,7 +222,14 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
         s.push_back(GoToObject("go back up to her room and take the bag (the arrow moves on)", "BagZone", 0.0f,
                                ArrowMoved(), 90.0));
         std::vector<AutoplayStep> rest = LevelSteps(1);
-        for (std::size_t i = 1; i < rest.size(); ++i) s.push_back(std::move(rest[i]));  // all but the bag
+        for (std::size_t i = 1; i + 1 < rest.size(); ++i) s.push_back(std::move(rest[i]));  // the bag and Tina left
+        s.push_back(GoToObject("off the bike, step behind the school van until its tailgate's button shows",
+                               "VanTailgateStand", 0.0f, ButtonShown("OpenTail"), 30.0));
+        s.push_back(Press("open the van's tailgate", "OpenTail"));
+        s.push_back(WaitUntil("what lies behind it can be reached", TailItemReachable(true), 5.0));
+        s.push_back(Press("close it again", "CloseTail"));
+        s.push_back(WaitUntil("what lies behind it is out of reach again", TailItemReachable(false), 5.0));
+        s.push_back(std::move(rest.back()));  // then on to Tina
     } else if (level == 3 && variant == "b") {  // the bedtime chain at home instead of the selfies
         s.push_back(GoToObject("walk home, to the front of the house", "HouseFront", 0.8f, {}, 120.0));
         s.push_back(GoToObject("in by the front door and up to the baby's bottle on her dresser; take it (the arrow "

@@ -72,6 +72,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
         std::string v;
         if (name == "--help" || name == "-h") {
             if (!flag(o.help)) return fail(fmt::format("{} takes no value", name));
+        } else if (name == "--version") {
+            if (!flag(o.version)) return fail("--version takes no value");
         } else if (name == "--headless") {
             if (!flag(o.headless)) return fail("--headless takes no value");
         } else if (name == "--console") {
@@ -165,7 +167,8 @@ std::string Usage(const std::string& program) {
         "                          load all content, check it against the game's rules and report every\n"
         "                          problem (exit 1 on any); --types first lists every registered type with\n"
         "                          the shipped scene object that uses it, or the reason none does\n"
-        "  --content DIR           content folder (default: the one this build was made from)\n"
+        "  --content DIR           content folder (default: $SCHOOLDAY_DATA, else the installed one, else the\n"
+        "                          one this build was made from)\n"
         "  --data-dir DIR          where the settings file lives (default: $XDG_DATA_HOME/schoolday)\n"
         "  --level N               start the play scene at level N (1..10), in the window, with --headless\n"
         "                          --console or --headless --screenshot; the run plays on a copy of the saved\n"
@@ -181,6 +184,7 @@ std::string Usage(const std::string& program) {
         "                          (in the window, or headless with --monkey or --autoplay)\n"
         "  --replay FILE           play a recorded input stream back headless, printing the same hashes;\n"
         "                          exits 1 when it logged an error or a line every frame for 1 s\n"
+        "  --version               the game's version\n"
         "  --help                  this text\n",
         program);
 }

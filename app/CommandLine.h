@@ -11,6 +11,7 @@ namespace app {
 // whether this build can do it yet) is main's business.
 struct CommandLine {
     bool help = false;
+    bool version = false;  // --version: print the game's version and stop
     bool headless = false;
     bool console = false;
     bool checkContent = false;

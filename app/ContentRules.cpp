@@ -965,6 +965,11 @@ std::vector<std::string> CheckSceneRules(const engine::CheckedScene& scene, cons
 
 const std::map<std::string, std::string, std::less<>>& UnplacedTypeReasons() {
     static const std::map<std::string, std::string, std::less<>> reasons = {
+        {"PathParticlePointer",
+         "a finished trail hands its goal to the player arrow through setPointer, and the story bike and the car, "
+         "in the play scene in every level, take any target so handed and hide her arrow: a trail would pull "
+         "the guidance onto a vehicle in the walking levels and onto either vehicle in the riding ones; the "
+         "way markers (SelfDeactived) stand without one"},
         {"engine::Collider", "the base of the box, sphere and capsule colliders; never placed itself"},
         {"engine::LineRenderer", "an engine part offered to every scene; no shipped scene draws lines"},
         {"engine::SphereCollider", "an engine shape offered to every scene; the shipped scenes need boxes and capsules"},

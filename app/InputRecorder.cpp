@@ -40,7 +40,7 @@ void InputRecorder::Heard(const std::vector<engine::InputEvent>& queued) {
     pendingJump_ = 0;
     lastFrame_ = f.frame;
     InputRecording::WriteFrame(out_, f);
-    if (f.frame % 60 == 0) out_.flush();
+    out_.flush();  // a crash report's replay needs every frame up to the crash
 }
 
 void InputRecorder::Finish() {

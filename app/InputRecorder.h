@@ -19,8 +19,8 @@ namespace app {
 
 // Writes the input stream to a recording (app/InputRecording.h) as the frames take it in: it listens at
 // engine::Input's tap, so it hears the window's devices, the monkey and the console alike. Focus changes
-// and clock jumps are noted before the frame they come before. Lines are flushed every 60 frames, so a
-// run that crashes leaves a file that replays up to shortly before the crash.
+// and clock jumps are noted before the frame they come before. Each frame's lines are flushed as they are
+// written, so a run that crashes leaves a file that replays up to the crash.
 class InputRecorder {
 public:
     // Creates the file and writes the header; none (with `error`) when the file cannot be written.

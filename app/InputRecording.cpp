@@ -235,6 +235,8 @@ std::optional<InputRecording> InputRecording::Read(std::istream& in, std::string
         if (tag == "@") {
             const auto frame = !w.empty() ? ParseInt<std::int64_t>(w[0]) : std::nullopt;
             if (!frame || *frame < 1) return fail("'@' needs a frame number (1 or more)");
+            if (*frame > kMaxFrame)
+                return fail(fmt::format("frame {} is past the last frame a recording may have ({})", *frame, kMaxFrame));
             if (!r.frames.empty() && *frame <= r.frames.back().frame) return fail("frames must come in order");
             RecordedFrame f;
             f.frame = *frame;
@@ -252,6 +254,8 @@ std::optional<InputRecording> InputRecording::Read(std::istream& in, std::string
             const auto frame = w.size() == 1 ? ParseInt<std::int64_t>(w[0]) : std::nullopt;
             if (!frame || *frame < 0 || (!r.frames.empty() && *frame < r.frames.back().frame))
                 return fail("'end' needs the last frame number");
+            if (*frame > kMaxFrame)
+                return fail(fmt::format("frame {} is past the last frame a recording may have ({})", *frame, kMaxFrame));
             r.lastFrame = *frame;
             ended = true;
             continue;
@@ -266,6 +270,8 @@ std::optional<InputRecording> InputRecording::Read(std::istream& in, std::string
                                ? ParseInt<std::int64_t>(w[0][0] == '+' ? w[0].substr(1) : w[0])
                                : std::nullopt;
             if (!s) return fail("'clock' in a frame needs a signed number of seconds, e.g. +3600");
+            if (*s > kMaxClockJump || *s < -kMaxClockJump || std::abs(f.clockJump + *s) > kMaxClockJump)
+                return fail(fmt::format("a clock jump is at most {} seconds either way", kMaxClockJump));
             f.clockJump += *s;
         } else if (tag == "set-int") {
             const auto key = w.size() == 2 ? Unhex(w[0]) : std::nullopt;

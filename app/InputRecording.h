@@ -61,6 +61,9 @@ struct RecordedFrame {
 
 struct InputRecording {
     using Setting = std::pair<std::string, std::variant<int, std::string>>;
+    // A recording past these is refused as damaged: a frame number of 10^18 would replay for ever.
+    static constexpr std::int64_t kMaxFrame = 20'000'000;                        // three days at 60 frames a second
+    static constexpr std::int64_t kMaxClockJump = 100LL * 366 * 24 * 3600;      // a century
 
     int screenWidth = 1920, screenHeight = 1080;
     std::int64_t clockStart = 0;

@@ -22,6 +22,10 @@ void ReplayClock::BeforeFrame() const {
     DeviceClock::Set(system_clock::time_point(seconds(start_ + jumped_)) + played);
 }
 
+std::int64_t ReplayClock::Seconds() const {
+    return start_ + jumped_ + static_cast<std::int64_t>(engine::Time::unscaledTime);
+}
+
 void ReplayClock::Jump(std::int64_t seconds) {
     jumped_ += seconds;
     BeforeFrame();

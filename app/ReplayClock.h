@@ -21,6 +21,8 @@ public:
     // Moves the device clock on (or back) by this many seconds, from now on.
     void Jump(std::int64_t seconds);
     std::int64_t jumped() const { return jumped_; }
+    // The device clock for the coming frame, in whole seconds since 1970.
+    std::int64_t Seconds() const;
 
 private:
     std::int64_t start_;

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/CrashReporter.h"
 #include "app/StateHash.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "engine/Time.h"
@@ -31,6 +33,25 @@ std::unique_ptr<RunRecording> RunRecording::Record(const std::filesystem::path& 
     std::unique_ptr<RunRecording> run(new RunRecording(header.clockStart, header.drawSeed, true));
     run->recorder_ = InputRecorder::Start(file, header, error);
     if (!run->recorder_) return nullptr;
+    CrashReporter::SetRecording(file, CrashReporter::Recording::Written);
+    return run;
+}
+
+std::unique_ptr<RunRecording> RunRecording::RecordForCrashReports(const engine::SettingsStore& store, int width,
+                                                                  int height, std::optional<std::int64_t> clockStart,
+                                                                  std::optional<std::uint32_t> drawSeed,
+                                                                  bool followWallClock) {
+    const std::filesystem::path file = CrashReporter::LiveRecordingFile();
+    std::string error;
+    std::unique_ptr<RunRecording> run = Record(file, store, width, height, error, clockStart, drawSeed);
+    if (!run) {
+        engine::Log::Warningf("No input recording for crash reports: {}", error);
+        return nullptr;
+    }
+    run->printHashes_ = false;
+    run->liveFile_ = file;
+    if (followWallClock) run->FollowWallClock();
+    CrashReporter::SetRecording(file, CrashReporter::Recording::Live);
     return run;
 }
 
@@ -47,7 +68,7 @@ RunRecording::RunRecording(std::int64_t clockStart, std::uint32_t drawSeed, bool
 RunRecording::~RunRecording() {
     engine_ = nullptr;
     AIDialogManager::drawSeed.reset();
-    if (recorder_) recorder_->Finish();
+    Finish();
 }
 
 void RunRecording::Attach(engine::Engine& engine) {
@@ -89,11 +110,19 @@ void RunRecording::JumpClock(std::int64_t seconds) {
 
 void RunRecording::FrameEnded() {
     clock_.BeforeFrame();  // the clock for the frame that comes next
+    if (followWallClock_) {
+        // Game time lags the wall clock while the machine sleeps or frames are capped; a recorded jump
+        // catches up and a replay makes the same one.
+        constexpr std::int64_t kMostDrift = 2;  // seconds
+        if (const std::int64_t drift = ReplayClock::WallSeconds() - clock_.Seconds(); drift > kMostDrift || drift < -kMostDrift)
+            JumpClock(drift);
+    }
     if (recorder_) TakeSnapshot();
     if (printHashes_ && engine::Time::frameCount % 60 == 0) {
         std::printf("%s\n", HashLine(engine::Time::frameCount, HashGameState(*engine_, engine::SettingsStore::Current())).c_str());
         std::fflush(stdout);
     }
+    CrashReporter::CrashIfAskedAt(engine::Time::frameCount);
 }
 
 void RunRecording::Finish() {
@@ -108,7 +137,14 @@ void RunRecording::Finish() {
         engine_->onFrameEnd = nullptr;
         engine_ = nullptr;
     }
-    if (recorder_) recorder_->Finish();
+    if (recorder_) {
+        CrashReporter::ClearRecording();  // a crash from here on is after the recorded run
+        recorder_->Finish();
+    }
+    if (!liveFile_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(liveFile_, ignored);
+    }
 }
 
 }  // namespace app

@@ -33,6 +33,14 @@ public:
                                                 int width, int height, std::string& error,
                                                 std::optional<std::int64_t> clockStart = {},
                                                 std::optional<std::uint32_t> drawSeed = {});
+    // A recording kept only for a crash report (app/CrashReporter.h), in the reports folder: it prints no
+    // hashes, and the file goes when the run finishes. None when that file cannot be written.
+    // `followWallClock` (the player's window): the device clock stays with the wall clock, through recorded
+    // jumps, so that a machine that slept or a game left open overnight still sees the real date.
+    static std::unique_ptr<RunRecording> RecordForCrashReports(const engine::SettingsStore& store, int width,
+                                                               int height, std::optional<std::int64_t> clockStart = {},
+                                                               std::optional<std::uint32_t> drawSeed = {},
+                                                               bool followWallClock = false);
     // A run that follows a recording (a replay), or a monkey run that records nothing: the clock starts at
     // `clockStart` and the game's draws from `drawSeed`.
     static std::unique_ptr<RunRecording> Follow(std::int64_t clockStart, std::uint32_t drawSeed, bool printHashes);
@@ -50,6 +58,8 @@ public:
     InputRecorder* recorder() { return recorder_.get(); }
     // The device clock moves on by `seconds` before the next frame (and the recording says so).
     void JumpClock(std::int64_t seconds);
+    // From now on the device clock stays within two seconds of the wall clock, through recorded jumps.
+    void FollowWallClock() { followWallClock_ = true; }
 
 private:
     RunRecording(std::int64_t clockStart, std::uint32_t drawSeed, bool printHashes);
@@ -63,6 +73,8 @@ private:
     engine::Engine* engine_ = nullptr;
     bool printHashes_ = false;
     bool finished_ = false;
+    std::filesystem::path liveFile_;  // the crash reports' own recording, removed at the end
+    bool followWallClock_ = false;
     // The state at the end of the last frame, to see what the driver changed before the next.
     std::vector<InputRecording::Setting> settingsAtEnd_;
     const engine::Scene* sceneAtEnd_ = nullptr;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 #include <fcntl.h>
+#include <fmt/ranges.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,8 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/ContentRules.h"
+#include "app/ContentLocation.h"
+#include "app/CrashReporter.h"
 #include "app/FocusPause.h"
 #include "app/InputReplayer.h"
 #include "app/LogWatch.h"
@@ -37,6 +40,8 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/input/Input.h"
@@ -47,6 +52,7 @@
 #include "engine/window/Window.h"
 #include "game_flow/GameRegistration.h"
 #include "selfies/GallerySaver.h"
+#include "SchooldayVersion.h"
 
 namespace {
 
@@ -98,8 +104,49 @@ bool HasDisplay() {
     return false;
 }
 
-std::string ContentDir(const app::CommandLine& options) {
-    return options.contentDir ? options.contentDir->string() : std::string(SCHOOLDAY_CONTENT_DIR);
+// The content folder main found before any mode starts (FindContent).
+app::ContentLocation& TheContent() {
+    static app::ContentLocation content;
+    return content;
+}
+
+std::string ContentDir(const app::CommandLine&) { return TheContent().dir.string(); }
+
+// Finds the content folder (--content, $SCHOOLDAY_DATA, the install, the build tree) and points the sound
+// clips at it. Without one, or with one the game cannot start from, says what is missing and where it
+// looked: exit status 1. The content check lists a broken folder's problems itself.
+int FindContent(const app::CommandLine& options, const std::string& program) {
+    app::ContentLocation& content = TheContent();
+    content = app::LocateContent(app::ContentSources::OfThisProcess(options.contentDir));
+    if (!content.found()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), content.Problem().c_str());
+        return 1;
+    }
+    if (!options.checkContent) {
+        if (const std::string problem = app::StartProblem(content.dir); !problem.empty()) {
+            std::fprintf(stderr, "%s: the content in %s (found by %s) cannot start the game: %s\n", program.c_str(),
+                         content.dir.c_str(), content.foundBy.c_str(), problem.c_str());
+            return 1;
+        }
+    }
+    std::vector<std::string> sounds;
+    std::error_code ec;
+    bool anySounds = false;
+    for (const std::filesystem::path& folder : content.soundFolders) {
+        sounds.push_back(folder.string());
+        anySounds = anySounds || std::filesystem::is_directory(folder, ec);
+    }
+    if (!anySounds)
+        engine::Log::Warningf("No sound folder was found (looked at {}): the game plays without sound",
+                              fmt::join(sounds, ", "));
+    engine::AudioClip::SetSearchPaths(std::move(sounds));
+    engine::AnimatorController::SetContentRoot(content.dir.string());
+    return 0;
+}
+
+// Fatal signals and uncaught exceptions leave a report in the player's state folder.
+void InstallCrashReports(int argc, char** argv) {
+    app::CrashReporter::Install(app::CrashReporter::DefaultFolder(), std::vector<std::string>(argv, argv + argc));
 }
 
 // Every component type the scene files and the console may name.
@@ -181,6 +228,7 @@ public:
         engine::InstallEngineSystems(*engine_);
         if (prepare) prepare(*engine_);
         RegisterTypes(registry_);
+        engine::UseContentFolder(ContentDir(options));
         // Problems with build.json are logged; the game goes on with the scenes it could register.
         engine::RegisterContentScenes(engine_->scenes(), ContentDir(options), registry_);
         if (options.level && !engine_->scenes().FindEntry("MainScene"))
@@ -190,8 +238,8 @@ public:
         else if (engine_->scenes().FindEntry(0))
             engine_->scenes().LoadSceneNow(0);
         else
-            engine::Log::Warningf("No scene has build index 0 in {}/build.json; starting with an empty scene",
-                                  ContentDir(options));
+            engine::Log::Errorf("No scene has build index 0 in {}/build.json; starting with an empty scene",
+                                ContentDir(options));
     }
     ~Game() {
         // Scenes may write settings while they unload, so the store closes last; the registry outlives
@@ -334,6 +382,9 @@ int RunAutoplay(const app::CommandLine& options) {
             std::fprintf(stderr, "schoolday: %s\n", error.c_str());
             return 1;
         }
+    } else {
+        recording = app::RunRecording::RecordForCrashReports(*store, static_cast<int>(engine::UiSystem::kReferenceWidth),
+                                                             static_cast<int>(engine::UiSystem::kReferenceHeight));
     }
     int status = 1;
     {
@@ -370,6 +421,7 @@ int RunWindow(const app::CommandLine& options, const std::string& program) {
     windowOptions.width = options.width.value_or(kDefaultWidth);
     windowOptions.height = options.height.value_or(kDefaultHeight);
     windowOptions.fullscreen = options.fullscreen;
+    windowOptions.icon = TheContent().icon.string();
     std::string whyNot;
     std::shared_ptr<engine::Window> window = engine::Window::Open(windowOptions, whyNot);
     if (window) {
@@ -397,6 +449,9 @@ int RunWindow(const app::CommandLine& options, const std::string& program) {
             std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
             return 1;
         }
+    } else {
+        const glm::ivec2 pixels = window->drawableSize();
+        recording = app::RunRecording::RecordForCrashReports(*store, pixels.x, pixels.y, {}, {}, true);
     }
     Game game(
         options,
@@ -461,7 +516,8 @@ int RunMonkey(const app::CommandLine& options, const std::string& program) {
             return 1;
         }
     } else {
-        recording = app::RunRecording::Follow(kClockStart, *options.monkey, false);
+        recording = app::RunRecording::RecordForCrashReports(*store, width, height, kClockStart, *options.monkey);
+        if (!recording) recording = app::RunRecording::Follow(kClockStart, *options.monkey, false);
     }
     engine::Log::SetEcho(false);  // the log goes into the report of a broken invariant instead
     bool ok = false;
@@ -501,6 +557,7 @@ int RunReplay(const app::CommandLine& options, const std::string& program) {
     if (recording->lastFrame == 0)
         std::fprintf(stderr, "%s: %s has no 'end' line (the run was cut short); replaying up to frame %lld\n",
                      program.c_str(), options.replay->c_str(), static_cast<long long>(recording->EndFrame()));
+    app::CrashReporter::SetRecording(*options.replay, app::CrashReporter::Recording::Replayed);
     app::InputReplayer replayer(std::move(*recording));
     replayer.ApplyTimeZone();
     if (replayer.recording().timeZone.empty()) {
@@ -540,6 +597,7 @@ int RunReplay(const app::CommandLine& options, const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (app::CrashReporter::IsSymbolizeCall(argc, argv)) return app::CrashReporter::Symbolize(argc, argv);
     const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "schoolday";
     const app::ParsedCommandLine parsed =
         app::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -552,6 +610,12 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(program).c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("schoolday %s\n", SCHOOLDAY_VERSION);
+        return 0;
+    }
+    InstallCrashReports(argc, argv);
+    if (const int status = FindContent(options, program); status != 0) return status;
 
     if (options.checkContent) return CheckContent(options);
     // Options whose work comes with later parts of the game say so rather than pretend.

@@ -159,9 +159,37 @@ std::string Console::Execute(const std::string& line) {
     }
 }
 
+bool Console::ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer) return false;
+    bool any = false;
+    for (;;) {
+        const std::char_traits<char>::int_type c = buffer->sbumpc();
+        if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (c == '\n') return true;
+        // Past the limit the rest of the line is read and dropped, never kept: an endless line costs no memory.
+        if (line.size() < kMaxLineLength)
+            line += std::char_traits<char>::to_char_type(c);
+        else
+            tooLong = true;
+    }
+}
+
 void Console::Run(std::istream& in, std::ostream& out) {
     std::string line;
-    while (!finished_ && std::getline(in, line)) {
+    bool tooLong = false;
+    while (!finished_ && ReadLine(in, line, tooLong)) {
+        if (tooLong) {
+            out << Error(fmt::format("the line is longer than {} characters; it was not run", kMaxLineLength)) << '\n'
+                << std::flush;
+            continue;
+        }
         if (IsComment(line)) continue;
         out << Execute(line) << '\n' << std::flush;
     }
@@ -323,6 +351,9 @@ void Console::RegisterEngineCommands() {
                         int frames = 0;
                         if (args.size() != 1 || !ParseInt(args[0], frames) || frames < 0)
                             return Error("usage: step N (a whole number of frames, 0 or more)");
+                        if (frames > kMaxStepFrames)
+                            return Error(fmt::format("step takes at most {} frames at once (an hour of game time)",
+                                                     kMaxStepFrames));
                         console.engine().RunFrames(frames);
                         return Ok();
                     });
@@ -332,6 +363,9 @@ void Console::RegisterEngineCommands() {
                         double seconds = 0.0;
                         if (args.size() != 1 || !ParseDouble(args[0], seconds) || seconds < 0.0)
                             return Error("usage: run SECONDS (game seconds, 0 or more)");
+                        if (seconds > kMaxRunSeconds)
+                            return Error(fmt::format("run takes at most {} seconds at once (an hour of game time)",
+                                                     kMaxRunSeconds));
                         console.engine().RunSeconds(seconds);
                         return Ok();
                     });

@@ -71,8 +71,17 @@ public:
     void Finish() { finished_ = true; }
 
     // Reads lines until "quit" or the end of input and writes each answer followed by '\n', flushing after
-    // each. The end of input answers "bye" like "quit".
+    // each. The end of input answers "bye" like "quit". A line longer than kMaxLineLength is not run: it
+    // answers an error, and only its first kMaxLineLength characters are ever held.
     void Run(std::istream& in, std::ostream& out);
+    static constexpr std::size_t kMaxLineLength = 65536;
+    // The most that one "step" or "run" advances; a script wanting more asks again.
+    static constexpr int kMaxStepFrames = 216000;
+    static constexpr double kMaxRunSeconds = 3600.0;
+
+    // One line of `in` without its '\n' (at most kMaxLineLength characters; `tooLong` when there were more).
+    // False at the end of input with nothing read.
+    static bool ReadLine(std::istream& in, std::string& line, bool& tooLong);
 
     Engine& engine() const { return engine_; }
     const TypeRegistry* registry() const { return registry_; }

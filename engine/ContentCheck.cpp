@@ -12,13 +12,38 @@
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 #include "engine/TypeRegistry.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/kits/TimelineAsset.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The scenes name animators and timelines by asset name: while the check runs, those come from the folder
+// being checked, not from wherever the game last read them.
+class AssetRoots {
+public:
+    explicit AssetRoots(const std::string& contentDir)
+        : animators_(AnimatorController::ContentRoot()), timelines_(TimelineAsset::ContentRoot()) {
+        AnimatorController::SetContentRoot(contentDir);
+        TimelineAsset::SetContentRoot(contentDir);
+    }
+    ~AssetRoots() {
+        AnimatorController::SetContentRoot(animators_);
+        TimelineAsset::SetContentRoot(timelines_);
+    }
+    AssetRoots(const AssetRoots&) = delete;
+    AssetRoots& operator=(const AssetRoots&) = delete;
+
+private:
+    std::string animators_, timelines_;
+};
+}  // namespace
+
 std::vector<std::string> CheckContent(const std::string& contentDir, const TypeRegistry& registry,
                                       const SceneRules& rules) {
+    const AssetRoots roots(contentDir);
     std::unique_ptr<Engine> scratchEngine;
     if (!Engine::Current()) scratchEngine = std::make_unique<Engine>();
     Engine& engine = Engine::Get();
@@ -80,6 +105,10 @@ std::vector<std::string> CheckContent(const std::string& contentDir, const TypeR
         scene.Unload();
     }
     Log::SetEcho(echo);
+
+    // The animator controllers and timelines the scenes name by asset name.
+    add(AnimatorController::CheckAll(contentDir));
+    add(TimelineAsset::CheckAll(contentDir));
     return problems;
 }
 

@@ -119,7 +119,9 @@ void Engine::RunFrames(int count) {
 void Engine::RunSeconds(double gameSeconds) {
     // Under time scale 0 game time does not move; cap the frames so this always returns.
     const double start = Time::time;
-    const long long cap = static_cast<long long>(std::ceil(gameSeconds / frameStep)) * 4 + 4;
+    // Counted in double first: a huge request must not wrap round to a few frames.
+    const double frames = std::ceil(gameSeconds / frameStep) * 4.0 + 4.0;
+    const long long cap = frames < 9.0e15 ? static_cast<long long>(frames) : 9'000'000'000'000'000LL;
     for (long long i = 0; i < cap && Time::time - start + 1e-9 < gameSeconds; ++i) Frame(frameStep);
 }
 
@@ -275,8 +277,9 @@ void Engine::DestroyNow(GameObject& root) {
     for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
         GameObject* o = it->TryGet();
         if (!o) continue;
+        const bool wasChild = o->transform().parent() != nullptr;
         o->transform().DetachFromParentNoNotify();
-        o->scene().FreeObject(*o);
+        o->scene().FreeObject(*o, wasChild);
     }
 }
 

@@ -1,14 +1,19 @@
 #include "engine/EngineSetup.h"
 
+#include <vector>
+
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/EngineTypes.h"
 #include "engine/TypeRegistry.h"
 #include "engine/animation/AnimationRegistration.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/kits/AdsService.h"
+#include "engine/kits/TimelineAsset.h"
 #include "engine/kits/VehicleKitsRegistration.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSystem.h"
@@ -52,6 +57,17 @@ void RegisterAllEngineConsoleCommands(Console& console) {
     RegisterUiConsoleCommands(console);
     RegisterServicesConsoleCommands(console);
     RegisterRenderConsoleCommands(console);
+}
+
+void UseContentFolder(const std::string& contentDir) {
+    AnimatorController::SetContentRoot(contentDir);
+    TimelineAsset::SetContentRoot(contentDir);
+    std::vector<std::string> sounds{contentDir + "/sounds"};
+#ifdef SCHOOLDAY_SOUNDS_DIR
+    // The generated clips are build output, not content: a content folder without its own still sounds.
+    if (sounds.front() != SCHOOLDAY_SOUNDS_DIR) sounds.emplace_back(SCHOOLDAY_SOUNDS_DIR);
+#endif
+    AudioClip::SetSearchPaths(std::move(sounds));
 }
 
 }  // namespace engine

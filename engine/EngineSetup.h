@@ -1,6 +1,8 @@
 #pragma once
 // Everything the engine offers, wired the same way for the game, its tools and its tests.
 
+#include <string>
+
 namespace engine {
 
 class Console;
@@ -14,5 +16,8 @@ void InstallEngineSystems(Engine& engine);
 void RegisterAllEngineTypes(TypeRegistry& registry);
 // The console commands each engine subsystem adds to the console's own.
 void RegisterAllEngineConsoleCommands(Console& console);
+// Points the readers of content assets at `contentDir` (the game's --content): animator controllers from its
+// animators/, timelines from its timelines/, sounds from its sounds/ before the clips the build generates.
+void UseContentFolder(const std::string& contentDir);
 
 }  // namespace engine

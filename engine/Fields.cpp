@@ -152,12 +152,18 @@ bool JsonToFloat(const json& j, double& out) {
     return std::isfinite(out);
 }
 
-bool JsonNumbers(const json& j, std::vector<float>& out) {
+// A JSON list of numbers as floats. False when it is not one; with `why` set when a number does not fit a
+// float (1e39 would become infinity).
+bool JsonNumbers(const json& j, std::vector<float>& out, std::string& why) {
     out.clear();
     if (!j.is_array()) return false;
     for (const auto& item : j) {
         double d = 0;
         if (!JsonToFloat(item, d)) return false;
+        if (std::abs(d) > std::numeric_limits<float>::max()) {
+            why = fmt::format("{} is out of the range of a float", d);
+            return false;
+        }
         out.push_back(static_cast<float>(d));
     }
     return true;
@@ -217,7 +223,7 @@ public:
             return true;
         }
         if (in.is_number_integer() || in.is_number_unsigned()) {
-            const auto n = in.get<long long>();
+            const auto n = in.get<unsigned long long>();
             if (n == 0 || n == 1) {
                 *static_cast<bool*>(v) = n == 1;
                 return true;
@@ -249,13 +255,18 @@ public:
     bool FromJson(void* v, const json& in, ReadContext& ctx) const override {
         long long n = 0;
         bool whole = false;
-        if (in.is_number_integer()) {
+        // is_number_integer() holds for unsigned numbers too, which get<long long>() would wrap: 2^64 - 1 is no -1.
+        if (in.is_number_integer() && !in.is_number_unsigned()) {
             n = in.get<long long>();
             whole = true;
         } else if (in.is_number_unsigned()) {
             const auto u = in.get<unsigned long long>();
-            whole = u <= static_cast<unsigned long long>(std::numeric_limits<int>::max());
-            n = static_cast<long long>(std::min<unsigned long long>(u, std::numeric_limits<int>::max()));
+            if (u > static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+                ctx.Problem(fmt::format("{} is out of the range of an int", u));
+                return false;
+            }
+            n = static_cast<long long>(u);
+            whole = true;
         } else if (in.is_number_float()) {
             const double d = in.get<double>();
             whole = std::isfinite(d) && std::trunc(d) == d && std::abs(d) < 1e12;
@@ -362,8 +373,9 @@ public:
             }
         }
         std::vector<float> numbers;
-        if (!JsonNumbers(in, numbers) || numbers.size() != N) {
-            ctx.Problem(fmt::format("expected a list of {} numbers, got {}", N, KindOf(in)));
+        std::string why;
+        if (!JsonNumbers(in, numbers, why) || numbers.size() != N) {
+            ctx.Problem(!why.empty() ? why : fmt::format("expected a list of {} numbers, got {}", N, KindOf(in)));
             return false;
         }
         return Store(v, numbers);
@@ -405,9 +417,11 @@ public:
     }
     bool FromJson(void* v, const json& in, ReadContext& ctx) const override {
         std::vector<float> numbers;
-        if (!JsonNumbers(in, numbers) || (numbers.size() != 3 && numbers.size() != 4)) {
-            ctx.Problem(fmt::format("expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got {}",
-                                    KindOf(in)));
+        std::string why;
+        if (!JsonNumbers(in, numbers, why) || (numbers.size() != 3 && numbers.size() != 4)) {
+            ctx.Problem(!why.empty() ? why
+                                     : fmt::format("expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got {}",
+                                                   KindOf(in)));
             return false;
         }
         return Store(v, numbers, ctx);
@@ -456,8 +470,10 @@ public:
             return true;
         }
         std::vector<float> numbers;
-        if (!JsonNumbers(in, numbers) || (numbers.size() != 3 && numbers.size() != 4)) {
-            ctx.Problem(fmt::format("expected [r, g, b, a], [r, g, b] or \"#RRGGBBAA\", got {}", KindOf(in)));
+        std::string why;
+        if (!JsonNumbers(in, numbers, why) || (numbers.size() != 3 && numbers.size() != 4)) {
+            ctx.Problem(!why.empty() ? why
+                                     : fmt::format("expected [r, g, b, a], [r, g, b] or \"#RRGGBBAA\", got {}", KindOf(in)));
             return false;
         }
         return Store(v, numbers);
@@ -571,7 +587,7 @@ json IntegerTypeBase::ToJson(const void* value) const { return GetNumber(value);
 std::string IntegerTypeBase::ToText(const void* value) const { return std::to_string(GetNumber(value)); }
 
 bool IntegerTypeBase::FromJson(void* value, const json& in, ReadContext& ctx) const {
-    if (in.is_number_integer()) return Store(value, in.get<long long>(), ctx);
+    if (in.is_number_integer() && !in.is_number_unsigned()) return Store(value, in.get<long long>(), ctx);
     if (in.is_number_unsigned()) {
         const auto u = in.get<unsigned long long>();
         if (u > static_cast<unsigned long long>(max_)) {
@@ -620,11 +636,43 @@ std::string EnumTypeBase::ToText(const void* value) const {
     return j.is_string() ? j.get<std::string>() : std::to_string(j.get<long long>());
 }
 
+std::string EnumTypeBase::KnownNames() const {
+    std::string known;
+    for (const auto& entry : names_) known += (known.empty() ? "" : ", ") + entry.second;
+    return known;
+}
+
+bool EnumTypeBase::StoreNumber(void* value, long long number, ReadContext& ctx) const {
+    bool known = number >= min_ && number <= max_;
+    if (known && !names_.empty()) {
+        // A number must be one of the named values (or, for flags, made of them): 99 is no job kind.
+        long long all = 0;
+        bool named = false;
+        for (const auto& entry : names_) {
+            all |= entry.first;
+            named = named || entry.first == number;
+        }
+        known = named || (flags_ && number > 0 && (number & ~all) == 0);
+    }
+    if (!known) {
+        ctx.Problem(names_.empty() ? fmt::format("{} is out of the range of {}", number, name_)
+                                   : fmt::format("{} is not a value of {} ({})", number, name_, KnownNames()));
+        return false;
+    }
+    SetNumber(value, number);
+    return true;
+}
+
 bool EnumTypeBase::FromJson(void* value, const json& in, ReadContext& ctx) const {
     if (in.is_string()) return FromText(value, in.get<std::string>(), ctx);
-    if (in.is_number_integer() || in.is_number_unsigned()) {
-        SetNumber(value, in.get<long long>());
-        return true;
+    if (in.is_number_integer() && !in.is_number_unsigned()) return StoreNumber(value, in.get<long long>(), ctx);
+    if (in.is_number_unsigned()) {
+        const auto u = in.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
+            ctx.Problem(fmt::format("{} is out of the range of {}", u, name_));
+            return false;
+        }
+        return StoreNumber(value, static_cast<long long>(u), ctx);
     }
     ctx.Problem(fmt::format("expected a name of {} or a number, got {}", name_, KindOf(in)));
     return false;
@@ -638,12 +686,8 @@ bool EnumTypeBase::FromText(void* value, std::string_view text, ReadContext& ctx
             return true;
         }
     long long n = 0;
-    if (ParseWhole(text, n)) {
-        SetNumber(value, n);
-        return true;
-    }
-    std::string known;
-    for (const auto& entry : names_) known += (known.empty() ? "" : ", ") + entry.second;
+    if (ParseWhole(text, n)) return StoreNumber(value, n, ctx);
+    const std::string known = KnownNames();
     ctx.Problem(known.empty() ? fmt::format("expected a number for {}, got \"{}\"", name_, text)
                               : fmt::format("\"{}\" is not a value of {} ({})", text, name_, known));
     return false;

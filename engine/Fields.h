@@ -39,7 +39,9 @@
 //                                       static constexpr std::pair<JOBTYPE, const char*> values[] = {
 //                                           {JOBTYPE::Sit, "Sit"}, {JOBTYPE::Walk, "Walk"}};
 //                                   };
-//                               (without one, numbers only)
+//                               (without one, numbers only). A number must be one of the named values;
+//                               `static constexpr bool flags = true;` in EnumNames also takes combinations
+//                               of them (bit flags)
 //   glm::vec2 / vec3 / vec4     [x, y] / [x, y, z] / [x, y, z, w]  (a vec4 also takes "#RRGGBBAA")
 //   glm::quat                   Euler degrees [x, y, z] in the same order as Transform's Euler angles;
 //                               four numbers [x, y, z, w] are taken as the quaternion itself
@@ -532,8 +534,10 @@ protected:
 // Enums: numbers and names handled in Fields.cpp.
 class EnumTypeBase : public ValueType {
 public:
-    EnumTypeBase(std::string name, std::vector<std::pair<long long, std::string>> names)
-        : name_(std::move(name)), names_(std::move(names)) {}
+    // `min`..`max`: what the enum's underlying type holds; `flags`: a number may combine named values.
+    EnumTypeBase(std::string name, std::vector<std::pair<long long, std::string>> names, long long min, long long max,
+                 bool flags)
+        : name_(std::move(name)), names_(std::move(names)), min_(min), max_(max), flags_(flags) {}
     std::string Name() const override { return name_; }
     json ToJson(const void* value) const override;
     std::string ToText(const void* value) const override;
@@ -545,14 +549,26 @@ protected:
     virtual void SetNumber(void* value, long long number) const = 0;
 
 private:
+    // A named value, or any number of the underlying type when the enum has no names; false after ctx.Problem.
+    bool StoreNumber(void* value, long long number, ReadContext& ctx) const;
+    std::string KnownNames() const;
     std::string name_;
     std::vector<std::pair<long long, std::string>> names_;
+    long long min_, max_;
+    bool flags_;
 };
 
 template <class E>
 class EnumType final : public EnumTypeBase {
+    using U = std::underlying_type_t<E>;
+
 public:
-    EnumType() : EnumTypeBase(DemangledTypeName(typeid(E)), Names()) {}
+    EnumType()
+        : EnumTypeBase(DemangledTypeName(typeid(E)), Names(), static_cast<long long>(std::numeric_limits<U>::min()),
+                       std::numeric_limits<U>::max() > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                           ? std::numeric_limits<long long>::max()
+                           : static_cast<long long>(std::numeric_limits<U>::max()),
+                       Flags()) {}
 
 protected:
     long long GetNumber(const void* value) const override {
@@ -563,6 +579,12 @@ protected:
     }
 
 private:
+    static constexpr bool Flags() {
+        if constexpr (requires { EnumNames<E>::flags; })
+            return EnumNames<E>::flags;
+        else
+            return false;
+    }
     static std::vector<std::pair<long long, std::string>> Names() {
         std::vector<std::pair<long long, std::string>> out;
         if constexpr (requires { EnumNames<E>::values; })

@@ -9,6 +9,7 @@ struct LogState {
     std::vector<LogLine> lines;
     std::size_t limit = 100000;
     bool echo = true;
+    Log::Listener listener = nullptr;
 };
 LogState& state() {
     static LogState s;
@@ -28,7 +29,10 @@ void Log::Write(LogLevel level, std::string_view message) {
     // A long unattended run must not grow without bound: drop the oldest half.
     if (s.lines.size() >= s.limit) s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<long>(s.limit / 2));
     s.lines.push_back({level, std::string(message)});
+    if (s.listener) s.listener(level, message);
 }
+
+void Log::SetListener(Listener listener) { state().listener = listener; }
 
 std::vector<LogLine> Log::Take() {
     std::vector<LogLine> out;

@@ -50,6 +50,11 @@ public:
     static void SetCaptureLimit(std::size_t lines);
 
     static const char* LevelName(LogLevel level);  // "LOG", "WARN", "ERROR"
+
+    // Hears every line as it is written, on the writing thread (a crash report keeps the last few). A plain
+    // function pointer, so that copying a line out costs the listener no allocation; null: none.
+    using Listener = void (*)(LogLevel level, std::string_view message);
+    static void SetListener(Listener listener);
 };
 
 }  // namespace engine

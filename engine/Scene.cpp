@@ -17,10 +17,12 @@ GameObject& Scene::CreateObject(const std::string& objectName, Transform* parent
     GameObject& object = *owned;
     object.sceneSlot_ = static_cast<int>(objects_.size());
     objects_.push_back(std::move(owned));
+    // A root for a moment even with a parent: SetParent then takes it off the end of the roots at once,
+    // where looking for an object that is not there would walk all of them.
+    AddRoot(object);
     if (parent && &parent->gameObject().scene() == this) {
         object.transform().SetParent(parent, false);  // also refreshes the active state
     } else {
-        AddRoot(object);
         if (parent) object.transform().SetParent(parent, false);
         object.RefreshHierarchy();
     }
@@ -32,7 +34,14 @@ void Scene::AddRoot(GameObject& object, int index) {
     roots_.insert(roots_.begin() + index, &object);
 }
 
-void Scene::RemoveRoot(GameObject& object) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end()); }
+void Scene::RemoveRoot(GameObject& object) {
+    // The last root first: an unload takes them from the end, so a scene of many roots unloads in linear time.
+    if (!roots_.empty() && roots_.back() == &object) {
+        roots_.pop_back();
+        return;
+    }
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+}
 
 int Scene::RootIndex(const GameObject& object) const {
     auto it = std::find(roots_.begin(), roots_.end(), &object);
@@ -110,8 +119,10 @@ void Scene::Unload() {
     // Not live any more: objects made by OnDisable/OnDestroy during the unload are never woken,
     // so nothing of this scene can stay registered with the engine after it is freed.
     live_ = false;
+    // Last root first: each one leaves the end of the list (a scene of 100,000 roots would otherwise take
+    // minutes to unload).
     for (int round = 0; round < 4 && !roots_.empty(); ++round) {
-        std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
+        std::vector<Ref<GameObject>> roots(roots_.rbegin(), roots_.rend());
         for (auto& r : roots)
             if (auto* o = r.TryGet()) engine_->DestroyNow(*o);
     }
@@ -157,7 +168,7 @@ void Scene::AdoptTree(std::vector<std::unique_ptr<GameObject>> objects) {
     }
 }
 
-void Scene::FreeObject(GameObject& object) {
+void Scene::FreeObject(GameObject& object, bool wasChild) {
     const int slot = object.sceneSlot_;
     if (slot < 0 || slot >= static_cast<int>(objects_.size()) || objects_[static_cast<size_t>(slot)].get() != &object) return;
     std::unique_ptr<GameObject> dying = std::move(objects_[static_cast<size_t>(slot)]);
@@ -166,7 +177,7 @@ void Scene::FreeObject(GameObject& object) {
         objects_[static_cast<size_t>(slot)]->sceneSlot_ = slot;
     }
     objects_.pop_back();
-    if (!object.transform().parent()) RemoveRoot(object);
+    if (!wasChild && !object.transform().parent()) RemoveRoot(object);
 }
 
 }  // namespace engine

@@ -48,7 +48,9 @@ public:
     // Hands an object and its descendants over to another scene, wiring kept.
     std::vector<std::unique_ptr<GameObject>> ReleaseTree(GameObject& root);
     void AdoptTree(std::vector<std::unique_ptr<GameObject>> objects);
-    void FreeObject(GameObject& object);  // after its callbacks ran
+    // After its callbacks ran. `wasChild`: it hung under another object of the branch being freed, so it is
+    // no root (and the roots need not be searched for it).
+    void FreeObject(GameObject& object, bool wasChild = false);
 
 private:
     Engine* engine_;

@@ -43,12 +43,9 @@ std::optional<std::string> ReadFileText(const std::string& file, std::string& er
 
 // Parses a file's text (comments allowed). Null with `error` naming the file when it is not JSON.
 std::optional<json> ParseJsonText(const std::string& file, const std::string& text, std::string& error) {
-    try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::exception& e) {
-        error = fmt::format("{}: malformed JSON: {}", file, DescribeJsonError(e, text));
-        return std::nullopt;
-    }
+    std::optional<json> parsed = ParseContentJson(text, error);
+    if (!parsed) error = fmt::format("{}: {}", file, error);
+    return parsed;
 }
 
 // Reads and parses a JSON file. Null with `error` naming the file when it cannot.
@@ -65,6 +62,21 @@ std::string KindOf(const json& j) {
     if (j.is_boolean()) return "a bool";
     if (j.is_number()) return "a number";
     return "null";
+}
+
+// A scene name is a path below scenes/ made of plain steps: "../build" would read build.json as a scene.
+bool ValidSceneName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+    for (const char c : name)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view step = std::string_view(name).substr(start, end - start);
+        if (step.empty() || step == "." || step == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 const std::set<std::string> kObjectKeys = {"name",  "tag",        "layer",   "active", "position",
@@ -99,7 +111,9 @@ public:
             Problem(fmt::format("{}: {}: an object entry must be a JSON object, got {}", file, where, KindOf(decl)));
             return nullptr;
         }
+        if (OverLimit(file, where, decl.contains("prefab"))) return nullptr;
         if (decl.contains("prefab")) return Instance(decl, parent, file, where);
+        const DepthStep step(depth_);  // an instance is counted once, at its prefab's root
 
         std::string name = "GameObject";
         if (auto it = decl.find("name"); it == decl.end()) {
@@ -111,7 +125,7 @@ public:
         }
         GameObject& object = Create(name, parent);
         const Ref<GameObject> a = anchorIsSelf ? Ref<GameObject>(object) : anchor;
-        CheckKeys(decl, kObjectKeys, file, object.Path());
+        CheckKeys(decl, kObjectKeys, file, object);
         Props(object, decl, file, /*withName=*/false);
         Children(object, decl, a, file);
         return &object;
@@ -131,6 +145,7 @@ public:
             Problem(fmt::format("{}: {}: the prefab \"{}\" contains itself ({}{})", file, where, prefab, chain, prefab));
             return nullptr;
         }
+        ++instances_;
         std::string error;
         const json* body = loader_.Prefab(prefab, error);
         if (!body) {
@@ -143,7 +158,7 @@ public:
         if (!root) return nullptr;
 
         const Ref<GameObject> a(root);
-        CheckKeys(decl, kInstanceKeys, file, root->Path());
+        CheckKeys(decl, kInstanceKeys, file, *root);
         Props(*root, decl, file, /*withName=*/true);
         if (auto it = decl.find("set"); it != decl.end()) Set(*root, *it, a, file);
         if (auto it = decl.find("overrides"); it != decl.end()) {
@@ -178,6 +193,38 @@ public:
     }
 
 private:
+    // Keeps the count of objects being built around one Object call, prefabs included.
+    struct DepthStep {
+        explicit DepthStep(int& depth) : depth_(depth) { ++depth_; }
+        ~DepthStep() { --depth_; }
+        DepthStep(const DepthStep&) = delete;
+        DepthStep& operator=(const DepthStep&) = delete;
+        int& depth_;
+    };
+
+    // The limits of one load. A file past them (thousands of nested children, prefabs that each hold two of
+    // the next) would otherwise run the loader out of stack or memory; each is reported once and the objects
+    // past it are left out.
+    bool OverLimit(const std::string& file, const std::string& where, bool instance) {
+        const char* what = nullptr;
+        int limit = 0;
+        if (depth_ >= SceneLoader::kMaxDepth) {
+            what = "objects nest deeper than {} levels (prefabs included)";
+            limit = SceneLoader::kMaxDepth;
+        } else if (objects_ >= SceneLoader::kMaxObjects) {
+            what = "the load makes more than {} objects (prefabs included)";
+            limit = SceneLoader::kMaxObjects;
+        } else if (instance && instances_ >= SceneLoader::kMaxInstances) {
+            what = "the load makes more than {} prefab instances";
+            limit = SceneLoader::kMaxInstances;
+        } else {
+            return false;
+        }
+        if (reportedLimits_.insert(what).second)
+            Problem(fmt::format("{}: {}: {}; the rest is left out", file, where, fmt::format(fmt::runtime(what), limit)));
+        return true;
+    }
+
     struct Pending {
         Ref<Component> component;
         const TypeInfo* type;
@@ -187,6 +234,7 @@ private:
     };
 
     GameObject& Create(const std::string& name, Transform* parent) {
+        ++objects_;
         GameObject& object = scene_.CreateObject(name, parent);
         if (live && !liveRoot) {
             liveRoot = &object;
@@ -196,9 +244,9 @@ private:
     }
 
     void CheckKeys(const json& decl, const std::set<std::string>& allowed, const std::string& file,
-                   const std::string& path) {
+                   const GameObject& object) {
         for (const auto& [key, value] : decl.items())
-            if (!allowed.count(key)) Problem(fmt::format("{}: {}: unknown key \"{}\"", file, path, key));
+            if (!allowed.count(key)) Problem(fmt::format("{}: {}: unknown key \"{}\"", file, object.Path(), key));
     }
 
     // name, tag, layer, active and the local pose.
@@ -269,9 +317,10 @@ private:
                 return;
             }
             const int first = object.transform().childCount();
+            const std::string base = object.Path();
             int i = 0;
             for (const json& child : *it) {
-                const std::string where = fmt::format("{}/#{}", object.Path(), first + i++);
+                const std::string where = fmt::format("{}/#{}", base, first + i++);
                 Object(child, &object.transform(), anchor, false, file, where);
             }
         }
@@ -356,7 +405,7 @@ private:
             Problem(fmt::format("{}: {}: an override must be a JSON object, got {}", file, object.Path(), KindOf(entry)));
             return;
         }
-        CheckKeys(entry, kOverrideKeys, file, object.Path());
+        CheckKeys(entry, kOverrideKeys, file, object);
         Props(object, entry, file, /*withName=*/true);
         if (auto it = entry.find("set"); it != entry.end()) Set(object, *it, anchor, file);
     }
@@ -392,6 +441,10 @@ private:
     LoadResult& result_;
     std::vector<Pending> pending_;
     std::vector<std::string> stack_;  // prefabs being built, outermost first
+    int depth_ = 0;                   // objects being built, one inside the other
+    int objects_ = 0;
+    int instances_ = 0;
+    std::set<std::string> reportedLimits_;
 };
 
 // ---- SceneLoader ----
@@ -495,6 +548,14 @@ std::shared_ptr<const json> SceneLoader::SceneDocument(const std::string& file, 
 }
 
 LoadResult SceneLoader::LoadScene(Scene& scene, const std::string& sceneName) {
+    if (!ValidSceneName(sceneName)) {
+        LoadResult result;
+        result.problems.push_back(fmt::format("{}: \"{}\" is not a scene name (a path below scenes/ without \"..\")",
+                                              (fs::path(contentDir_) / "scenes").string(), sceneName));
+        Log::Error(result.problems.back());
+        result.fileFailed = true;
+        return result;
+    }
     return LoadSceneFile(scene, ScenePath(sceneName));
 }
 
@@ -587,6 +648,10 @@ std::vector<SceneLoader::BuildEntry> SceneLoader::ReadBuildList(LoadResult* resu
         BuildEntry e;
         e.name = entry["name"].get<std::string>();
         bool good = true;
+        if (!ValidSceneName(e.name)) {
+            problem(fmt::format("{}: \"{}\" is not a scene name (a path below scenes/ without \"..\")", at, e.name));
+            good = false;
+        }
         for (const auto& [key, value] : entry.items())
             if (key != "name" && key != "index") {
                 problem(fmt::format("{}: unknown key \"{}\"", at, key));
@@ -609,6 +674,9 @@ std::vector<SceneLoader::BuildEntry> SceneLoader::ReadBuildList(LoadResult* resu
         }
         if (good) entries.push_back(std::move(e));
     }
+    // The game starts with build index 0; without it the player would face an empty scene.
+    if (std::none_of(entries.begin(), entries.end(), [](const BuildEntry& e) { return e.index == 0; }))
+        problem(fmt::format("{}: no scene has build index 0, the scene the game starts with", file));
     return entries;
 }
 

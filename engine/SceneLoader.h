@@ -45,7 +45,11 @@
 // prefab file, its instance; in a prefab instance's own "set", "overrides", "components" and "children",
 // that instance; elsewhere in a scene file, the scene root. null (or "none") is no reference.
 //
-// Files may hold // and /* */ comments. Unknown keys are problems (they are usually typos).
+// Files may hold // and /* */ comments. Unknown keys are problems (they are usually typos); a key given twice
+// in one object, or nesting deeper than kMaxJsonDepth (engine/JsonError.h), makes the file unreadable. A scene
+// name is a path below scenes/ ("tests/NpcTalkTest"); "..", "." and absolute paths are refused. The build list
+// must have a scene of index 0: the game starts there. One load builds at most kMaxDepth objects inside one
+// another, kMaxObjects objects and kMaxInstances prefab instances; past a limit the rest is left out.
 // A prefab name is its file's name without ".json", searched in content/prefabs/ and its folders
 // (two files of the same name are a problem), or a path below content/prefabs/ ("ui/Button").
 //
@@ -88,6 +92,12 @@ public:
     ~SceneLoader();
     SceneLoader(const SceneLoader&) = delete;
     SceneLoader& operator=(const SceneLoader&) = delete;
+
+    // What one load (a scene, or one Instantiate) may build, prefab instances included; past these the
+    // loader reports the file and leaves the rest out.
+    static constexpr int kMaxDepth = 100;        // objects inside one another
+    static constexpr int kMaxObjects = 100000;
+    static constexpr int kMaxInstances = 10000;  // prefab instances
 
     const std::string& contentDir() const { return contentDir_; }
     const TypeRegistry& registry() const { return registry_; }

@@ -8,6 +8,7 @@
 #include "front_end/LogoPresetation.h"
 #include "front_end/PlayerInfo.h"
 #include "front_end/PrivacyPolicy.h"
+#include "front_end/VersionLabel.h"
 #include "front_end/VideoLogo.h"
 #include "front_end/loadingscene.h"
 #include "front_end/mainmenu.h"
@@ -22,6 +23,7 @@ void RegisterMenuTypes(engine::TypeRegistry& registry) {
     registry.Register<CLProgress>();
     registry.Register<loadingscene>();
     registry.Register<LoadingOnMainMenu>();
+    registry.Register<VersionLabel>();
 
     engine::StaticFields& statics = engine::StaticFields::Global();
     statics.Register("VideoLogo.showlogo", &VideoLogo::showlogo);

@@ -2,10 +2,14 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonError.h"
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "engine/platform/SystemServices.h"
@@ -32,11 +36,14 @@ GameLinks GameLinks::LoadFile(const std::string& path) {
         engine::Log::Errorf("Cannot read the game's links from {}", path);
         return links;
     }
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
-    if (doc.is_discarded() || !doc.is_object()) {
-        engine::Log::Errorf("{} is not a JSON object", path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    const std::optional<nlohmann::json> parsed = engine::ParseContentJson(text, error);
+    if (!parsed || !parsed->is_object()) {
+        engine::Log::Errorf("{}: {}", path, parsed ? "not a JSON object" : error);
         return links;
     }
+    const nlohmann::json& doc = *parsed;
     using ptr = nlohmann::json::json_pointer;
     links.storePage = TextAt(doc, ptr("/storePage"), path);
     links.mailAddress = TextAt(doc, ptr("/feedbackMail/address"), path);

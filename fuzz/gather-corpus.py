@@ -63,6 +63,22 @@ def main():
         add(out, "animator", f.read_bytes())
     for f in sorted((CONTENT / "timelines").glob("*.json")):
         add(out, "timeline", f.read_bytes())
+    # The content target: a first byte choosing the reader (odd: animator), then the file.
+    for f in sorted((CONTENT / "animators").glob("*.json")):
+        add(out, "content", b"\x01" + f.read_bytes())
+    for f in sorted((CONTENT / "timelines").glob("*.json")):
+        add(out, "content", b"\x00" + f.read_bytes())
+    # The font target: the fonts the UI draws with, whole and cut short.
+    for name in ("DejaVuSans-ExtraLight.ttf", "DejaVuSans.ttf"):
+        font = pathlib.Path("/usr/share/fonts/truetype/dejavu") / name
+        if font.exists():
+            data = font.read_bytes()
+            add(out, "font", data)
+            add(out, "font", data[: len(data) // 3])
+    add(out, "font", b"\x00\x01\x00\x00")
+    # The shapes target builds its documents from any bytes: a few runs of each kind of step to start from.
+    for seed in range(16):
+        add(out, "shapes", bytes((seed * 37 + i * (seed + 3)) % 256 for i in range(64 + 48 * seed)))
 
     engine_tests = sorted((TESTS / "engine").rglob("*.cpp"))
     for text in raw_literals(engine_tests):
@@ -70,8 +86,10 @@ def main():
             add(out, "scene", text)
         elif '"layers"' in text or '"parameters"' in text:
             add(out, "animator", text)
+            add(out, "content", "\x01" + text)
         elif '"camera"' in text or '"activation"' in text or '"animation"' in text:
             add(out, "timeline", text)
+            add(out, "content", "\x00" + text)
         elif text.lstrip().startswith("{") and '"name"' in text:
             add(out, "prefab", text)
     lines = [m.encode().decode("unicode_escape") for f in sorted(TESTS.rglob("*.cpp"))

@@ -2,14 +2,15 @@
 # Builds the fuzz preset and runs every fuzz target for SECONDS each (default 20) on its seeds; fails when a
 # target finds a crash, a hang (10 s on one input) or a sanitizer report. The inputs libFuzzer finds are kept
 # in <build>/corpus/<target>/ and grow from run to run; a failing input is saved in <build>/artifacts/.
-# Usage: tools/fuzz.sh [SECONDS] [TARGET...]     (targets: scene prefab animator timeline settings settings_schema console)
+# Usage: tools/fuzz.sh [SECONDS] [TARGET...]
+#        (targets: scene prefab animator timeline settings settings_schema console shapes content font)
 # The build folder is build/fuzz, or $SCHOOLDAY_FUZZ_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(scene prefab animator timeline settings settings_schema console)
+[ ${#targets[@]} -eq 0 ] && targets=(scene prefab animator timeline settings settings_schema console shapes content font)
 build="${SCHOOLDAY_FUZZ_BUILD_DIR:-build/fuzz}"
 
 tools/setup.sh --fuzz

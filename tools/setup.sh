@@ -20,6 +20,8 @@ packages=(
   libstb-dev fonts-dejavu-core libfmt-dev
   libegl-dev libgl-dev libegl1-mesa-dev mesa-common-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
+  libdw-dev python3
+  dpkg-dev appstream desktop-file-utils
 )
 [ "$bench" -eq 1 ] && packages+=(godot3-server)
 [ "$fuzz" -eq 1 ] && packages+=(clang libclang-rt-14-dev python3)

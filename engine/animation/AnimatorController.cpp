@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -67,14 +68,14 @@ public:
 
     AnimatorController::ParseResult Run(std::string_view text) {
         AnimatorController::ParseResult result;
-        json root;
-        try {
-            root = json::parse(text.begin(), text.end());
-        } catch (const json::exception& e) {  // a number too large for a double is out_of_range, not parse_error
-            Fail("", fmt::format("not valid JSON: {}", DescribeJsonError(e, text)));
+        std::string error;
+        std::optional<json> parsed = ParseContentJson(text, error, "not valid JSON", /*allowComments=*/false);
+        if (!parsed) {
+            Fail("", error);
             result.errors = std::move(errors_);
             return result;
         }
+        const json& root = *parsed;
         auto c = std::make_shared<AnimatorController>();
         c->source_ = source_;
         ParseRoot(root, *c);
@@ -118,6 +119,10 @@ private:
         }
         if (!it->is_number() || !std::isfinite(it->get<double>())) {
             Fail(Field(where, key), fmt::format("must be a number (got {})", it->dump()));
+            return false;
+        }
+        if (std::fabs(it->get<double>()) > std::numeric_limits<float>::max()) {
+            Fail(Field(where, key), fmt::format("{} is out of the range of a float", it->dump()));
             return false;
         }
         out = it->get<float>();
@@ -192,8 +197,13 @@ private:
             param.type = AnimatorParameterType::Int;
             float v = 0.0f;
             if (GetNumber(p, "default", where, v)) {
-                if (v != std::floor(v)) Fail(Field(where, "default"), "must be a whole number for an int");
-                param.defaultInt = static_cast<int>(v);
+                if (v != std::floor(v))
+                    Fail(Field(where, "default"), "must be a whole number for an int");
+                else if (!(std::fabs(p["default"].get<double>()) <= 16777216.0))
+                    // Parameters travel as floats too (conditions, the console): whole numbers a float holds exactly.
+                    Fail(Field(where, "default"), "must be a whole number between -16777216 and 16777216");
+                else
+                    param.defaultInt = static_cast<int>(v);
             }
         } else if (type == "bool") {
             param.type = AnimatorParameterType::Bool;
@@ -257,8 +267,10 @@ private:
             if (IsObject(*rm, rmWhere)) {
                 CheckKeys(*rm, rmWhere, {"velocity", "angularVelocity"});
                 if (auto v = rm->find("velocity"); v != rm->end()) {
-                    if (v->is_array() && v->size() == 3 && (*v)[0].is_number() && (*v)[1].is_number() &&
-                        (*v)[2].is_number())
+                    auto fits = [](const json& n) {
+                        return n.is_number() && std::fabs(n.get<double>()) <= std::numeric_limits<float>::max();
+                    };
+                    if (v->is_array() && v->size() == 3 && fits((*v)[0]) && fits((*v)[1]) && fits((*v)[2]))
                         state.rootVelocity = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
                     else
                         Fail(Field(rmWhere, "velocity"), fmt::format("must be [x, y, z] (got {})", v->dump()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,11 +13,25 @@
 #include "engine/JsonError.h"
 #include "engine/Log.h"
 
+#ifndef SCHOOLDAY_CONTENT_DIR
+#define SCHOOLDAY_CONTENT_DIR "content"
+#endif
+
 namespace engine {
 
 namespace {
 
 using nlohmann::json;
+
+// The content check's list while it reads the timelines; every problem is logged as well.
+std::vector<std::string>* checkProblems = nullptr;
+
+template <class... Args>
+void Report(fmt::format_string<Args...> format, Args&&... args) {
+    std::string text = fmt::format(format, std::forward<Args>(args)...);
+    if (checkProblems) checkProblems->push_back(text);
+    Log::Error(text);
+}
 
 bool FitsFloat(const json& v) { return v.is_number() && std::fabs(v.get<double>()) < 1e30; }
 
@@ -28,7 +43,7 @@ public:
 
     void Fail(const std::string& field, const std::string& problem) {
         const char* dot = where_.empty() || field.empty() ? "" : ".";
-        Log::Errorf("{}: {}{}{}: {}", source_, where_, dot, field, problem);
+        Report("{}: {}{}{}: {}", source_, where_, dot, field, problem);
         ok = false;
     }
     std::optional<double> Number(const json& j, const char* field, bool required = true) {
@@ -85,7 +100,7 @@ const json* ListOf(const json& root, const char* field, const std::string& sourc
     auto it = root.find(field);
     if (it == root.end()) return nullptr;
     if (!it->is_array()) {
-        Log::Errorf("{}: {}: expected a list", source, field);
+        Report("{}: {}: expected a list", source, field);
         return nullptr;
     }
     return &*it;
@@ -94,6 +109,11 @@ const json* ListOf(const json& root, const char* field, const std::string& sourc
 std::map<std::string, TimelineAssetPtr>& cache() {
     static std::map<std::string, TimelineAssetPtr> c;
     return c;
+}
+
+std::string& contentRoot() {
+    static std::string root = SCHOOLDAY_CONTENT_DIR;
+    return root;
 }
 
 }  // namespace
@@ -120,7 +140,7 @@ std::optional<TimelineAsset::Pose> TimelineAsset::CameraAt(double t) const {
 
 TimelineAssetPtr TimelineAsset::Parse(const json& root, const std::string& name, const std::string& source) {
     if (!root.is_object()) {
-        Log::Errorf("{}: a timeline must be a JSON object", source);
+        Report("{}: a timeline must be a JSON object", source);
         return nullptr;
     }
     auto asset = std::make_shared<TimelineAsset>();
@@ -209,6 +229,10 @@ TimelineAssetPtr TimelineAsset::Parse(const json& root, const std::string& name,
                     r.Fail("value", "missing");
                 else if (key.kind == AnimationKey::Kind::Bool && v->is_boolean())
                     key.value = v->get<bool>() ? 1.0f : 0.0f;
+                else if (key.kind == AnimationKey::Kind::Int && v->is_number() &&
+                         !(v->get<double>() == std::floor(v->get<double>()) && std::fabs(v->get<double>()) <= 16777216.0))
+                    // Kept as a float on the way: whole numbers that a float holds exactly.
+                    r.Fail("value", "expected a whole number between -16777216 and 16777216");
                 else if (key.kind != AnimationKey::Kind::Bool && FitsFloat(*v))
                     key.value = v->get<float>();
                 else
@@ -229,7 +253,7 @@ TimelineAssetPtr TimelineAsset::Parse(const json& root, const std::string& name,
         Reader r(source, "");
         if (auto d = r.Number(root, "duration")) {
             if (*d < 0)
-                Log::Errorf("{}: duration: must not be negative", source);
+                Report("{}: duration: must not be negative", source);
             else
                 asset->duration = *d;
         }
@@ -240,18 +264,17 @@ TimelineAssetPtr TimelineAsset::Parse(const json& root, const std::string& name,
 TimelineAssetPtr TimelineAsset::LoadFile(const std::string& file, const std::string& name) {
     std::ifstream in(file);
     if (!in) {
-        Log::Errorf("Timeline '{}' not found: {}", name, file);
+        Report("Timeline '{}' not found: {}", name, file);
         return nullptr;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        Log::Errorf("{}: not valid JSON: {}", file, DescribeJsonError(e, text));
+    std::string error;
+    std::optional<json> root = ParseContentJson(text, error, "not valid JSON", /*allowComments=*/false);
+    if (!root) {
+        Report("{}: {}", file, error);
         return nullptr;
     }
-    return Parse(root, name, file);
+    return Parse(*root, name, file);
 }
 
 TimelineAssetPtr TimelineAsset::Load(const std::string& name) {
@@ -260,11 +283,39 @@ TimelineAssetPtr TimelineAsset::Load(const std::string& name) {
         Log::Errorf("Timeline name '{}' is not valid", name);
         return nullptr;
     }
-    auto asset = LoadFile(std::string(SCHOOLDAY_CONTENT_DIR) + "/timelines/" + name + ".json", name);
+    auto asset = LoadFile(PathOf(name), name);
     if (asset) cache().emplace(name, asset);
     return asset;
 }
 
 void TimelineAsset::ClearCache() { cache().clear(); }
+
+void TimelineAsset::SetContentRoot(const std::string& folder) {
+    contentRoot() = folder;
+    cache().clear();
+}
+
+const std::string& TimelineAsset::ContentRoot() { return contentRoot(); }
+
+std::string TimelineAsset::PathOf(const std::string& name) { return contentRoot() + "/timelines/" + name + ".json"; }
+
+std::vector<std::string> TimelineAsset::CheckAll(const std::string& contentDir) {
+    std::vector<std::string> problems;
+    const std::filesystem::path folder = std::filesystem::path(contentDir) / "timelines";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return problems;  // a game without cut-scenes is no fault
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) problems.push_back(fmt::format("{}: cannot be listed: {}", folder.string(), ec.message()));
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        checkProblems = &problems;
+        LoadFile(f.string(), f.stem().string());
+        checkProblems = nullptr;
+    }
+    return problems;
+}
 
 }  // namespace engine

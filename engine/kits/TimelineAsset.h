@@ -67,6 +67,12 @@ public:
     static std::shared_ptr<const TimelineAsset> Parse(const nlohmann::json& json, const std::string& name,
                                                       const std::string& source);
     static void ClearCache();
+    // Folder that holds "timelines/"; the source tree's content folder unless changed (--content).
+    static void SetContentRoot(const std::string& folder);
+    static const std::string& ContentRoot();
+    static std::string PathOf(const std::string& name);
+    // Every problem of every <contentDir>/timelines/*.json, for the content check (each is logged too).
+    static std::vector<std::string> CheckAll(const std::string& contentDir);
 };
 
 using TimelineAssetPtr = std::shared_ptr<const TimelineAsset>;

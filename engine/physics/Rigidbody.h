@@ -36,6 +36,7 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 
 template <>
 struct EnumNames<RigidbodyConstraints> {
+    static constexpr bool flags = true;
     static constexpr std::pair<RigidbodyConstraints, const char*> values[] = {
         {RigidbodyConstraints::None, "None"},
         {RigidbodyConstraints::FreezePositionX, "FreezePositionX"},

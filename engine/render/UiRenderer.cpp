@@ -21,6 +21,7 @@
 #include "engine/kits/AdsService.h"
 #include "engine/kits/Joystick.h"
 #include "engine/kits/MiniMapController.h"
+#include "engine/render/FontFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -268,8 +269,12 @@ struct UiRenderer::Atlas {
     std::unordered_map<std::uint32_t, Glyph> glyphs;
 };
 
-UiRenderer::UiRenderer(Engine& engine, Renderer& renderer, std::string fontPath)
-    : engine_(engine), renderer_(renderer), context_(renderer.context()), fontPath_(std::move(fontPath)) {}
+UiRenderer::UiRenderer(Engine& engine, Renderer& renderer, std::string fontPath, std::vector<std::string> fallbacks)
+    : engine_(engine),
+      renderer_(renderer),
+      context_(renderer.context()),
+      fontPath_(std::move(fontPath)),
+      fallbackFonts_(std::move(fallbacks)) {}
 
 UiRenderer::~UiRenderer() {
     // The pass is destroyed with (or before) the renderer, whose context outlives it.
@@ -277,7 +282,9 @@ UiRenderer::~UiRenderer() {
 }
 
 UiRenderer& AddUiRenderer(Engine& engine, Renderer& renderer) {
-    auto ui = std::make_shared<UiRenderer>(engine, renderer);
+    auto ui = std::make_shared<UiRenderer>(engine, renderer, UiRenderer::kDefaultFont,
+                                           std::vector<std::string>(std::begin(UiRenderer::kFallbackFonts),
+                                                                    std::end(UiRenderer::kFallbackFonts)));
     UiRenderer& ref = *ui;
     renderer.AddOverlayPass(0, [ui](const RenderTargetInfo& target) { ui->Draw(target); });
     return ref;
@@ -357,16 +364,22 @@ void UiRenderer::ReleaseGpu() {
 bool UiRenderer::LoadFont() {
     if (triedFont_) return fontLoaded_;
     triedFont_ = true;
-    std::ifstream in(fontPath_, std::ios::binary);
-    if (in) fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    font_ = std::make_unique<stbtt_fontinfo>();
-    const int offset = fontData_.empty() ? -1 : stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(font_.get(), fontData_.data(), offset)) {
-        Log::Warningf("Font '{}' could not be read; UI texts are not drawn", fontPath_);
-        font_.reset();
-        fontData_.clear();
+    // A damaged font is refused before the rasteriser sees it; the default font stands in for another one.
+    std::string error;
+    fontFile_ = FontFile::Load(fontPath_, error);
+    if (!fontFile_) Log::Warningf("Font '{}' could not be read ({})", fontPath_, error);
+    for (std::size_t i = 0; !fontFile_ && i < fallbackFonts_.size(); ++i) {
+        fontFile_ = FontFile::Load(fallbackFonts_[i], error);
+        if (fontFile_)
+            Log::Warningf("UI texts are drawn with '{}' instead", fallbackFonts_[i]);
+        else
+            Log::Warningf("Font '{}' could not be read either ({})", fallbackFonts_[i], error);
+    }
+    if (!fontFile_) {
+        Log::Warning("No font could be read; UI texts are not drawn");
         return false;
     }
+    font_ = fontFile_->info();
     fontLoaded_ = true;
     return true;
 }
@@ -712,9 +725,9 @@ UiRenderer::Atlas* UiRenderer::AtlasFor(int pixelSize) {
     auto atlas = std::make_unique<Atlas>();
     atlas->lastUsed = frame_;
     atlas->pixelSize = pixelSize;
-    atlas->scale = stbtt_ScaleForMappingEmToPixels(font_.get(), static_cast<float>(pixelSize));
+    atlas->scale = stbtt_ScaleForMappingEmToPixels(font_, static_cast<float>(pixelSize));
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(font_.get(), &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(font_, &ascent, &descent, &gap);
     atlas->ascent = static_cast<float>(ascent) * atlas->scale;
     atlas->lineHeight = static_cast<float>(ascent - descent + gap) * atlas->scale;
     atlas->size = pixelSize <= 24 ? 512 : pixelSize <= 64 ? 1024 : 2048;
@@ -738,14 +751,14 @@ UiRenderer::Atlas* UiRenderer::AtlasFor(int pixelSize) {
 const UiRenderer::Glyph* UiRenderer::GlyphFor(Atlas& atlas, std::uint32_t codepoint) {
     if (auto it = atlas.glyphs.find(codepoint); it != atlas.glyphs.end()) return &it->second;
     const int cp = static_cast<int>(codepoint);
-    if (!stbtt_FindGlyphIndex(font_.get(), cp) && codepoint != 0xFFFD && codepoint != ' ')
+    if (!stbtt_FindGlyphIndex(font_, cp) && codepoint != 0xFFFD && codepoint != ' ')
         return GlyphFor(atlas, 0xFFFD);  // the font's replacement character stands in for what it lacks
     Glyph g;
     int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(font_.get(), cp, &advance, &bearing);
+    stbtt_GetCodepointHMetrics(font_, cp, &advance, &bearing);
     g.advance = static_cast<float>(advance) * atlas.scale;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBox(font_.get(), cp, atlas.scale, atlas.scale, &x0, &y0, &x1, &y1);
+    stbtt_GetCodepointBitmapBox(font_, cp, atlas.scale, atlas.scale, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     g.offsetX = x0;
     g.offsetY = y0;
@@ -761,7 +774,7 @@ const UiRenderer::Glyph* UiRenderer::GlyphFor(Atlas& atlas, std::uint32_t codepo
                           atlas.pixelSize);
         } else {
             glyphScratch_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-            stbtt_MakeCodepointBitmap(font_.get(), glyphScratch_.data(), w, h, w, atlas.scale, atlas.scale, cp);
+            stbtt_MakeCodepointBitmap(font_, glyphScratch_.data(), w, h, w, atlas.scale, atlas.scale, cp);
             gl::BindTexture(GL_TEXTURE_2D, atlas.texture);
             gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
             gl::TexSubImage2D(GL_TEXTURE_2D, 0, atlas.penX, atlas.penY, w, h, GL_RED, GL_UNSIGNED_BYTE,
@@ -859,7 +872,7 @@ void UiRenderer::DrawText(const std::string& text, int fontSize, int alignment, 
             }
             pen += g->advance;
             if (i + 1 < line.end)
-                pen += static_cast<float>(stbtt_GetCodepointKernAdvance(font_.get(), static_cast<int>(codepoints_[i]),
+                pen += static_cast<float>(stbtt_GetCodepointKernAdvance(font_, static_cast<int>(codepoints_[i]),
                                                                         static_cast<int>(codepoints_[i + 1]))) *
                        atlas->scale;
         }

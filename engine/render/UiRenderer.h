@@ -14,6 +14,10 @@
 struct stbtt_fontinfo;
 
 namespace engine {
+class FontFile;
+}
+
+namespace engine {
 
 class Engine;
 class GameObject;
@@ -52,7 +56,14 @@ public:
     static constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.0f};
     static constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
-    UiRenderer(Engine& engine, Renderer& renderer, std::string fontPath = kDefaultFont);
+    // Fonts of the same family that stand in, in order, when the default one is missing or damaged.
+    static constexpr const char* kFallbackFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf",
+                                                     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                                     "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"};
+
+    // `fontPath` is drawn with; each of `fallbacks` is tried in turn when it cannot be read (or is damaged).
+    UiRenderer(Engine& engine, Renderer& renderer, std::string fontPath = kDefaultFont,
+               std::vector<std::string> fallbacks = {});
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
@@ -148,8 +159,9 @@ private:
     std::string fontPath_;
     bool triedFont_ = false;
     bool fontLoaded_ = false;
-    std::vector<unsigned char> fontData_;
-    std::unique_ptr<stbtt_fontinfo> font_;
+    std::vector<std::string> fallbackFonts_;
+    std::unique_ptr<FontFile> fontFile_;
+    stbtt_fontinfo* font_ = nullptr;  // fontFile_'s, for stb's calls
 
     bool gpuTried_ = false, gpuReady_ = false;
     std::array<Program, kKinds> programs_{};

@@ -2,6 +2,7 @@
 #include "engine/window/KeepDriversLoaded.h"
 
 #include <SDL.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +14,24 @@ namespace engine {
 
 namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+
+// A missing or unreadable icon is logged; the window goes without one.
+void SetIcon(SDL_Window* window, const std::string& file) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    if (!pixels) {
+        Log::Warningf("The window icon {} cannot be read: {}", file, stbi_failure_reason());
+        return;
+    }
+    if (SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    } else {
+        Log::Warningf("The window icon {} cannot be used: {}", file, SDL_GetError());
+    }
+    stbi_image_free(pixels);
+}
 
 bool ParsePositive(std::string_view text, int& out) {
     int v = 0;
@@ -60,6 +79,7 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     w->fullscreen_ = options.fullscreen;
+    if (!options.icon.empty()) SetIcon(w->window_, options.icon);
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
         whyNot = fmt::format("no OpenGL 3.3 core context for the window: {}", SDL_GetError());

@@ -19,6 +19,7 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;  // borderless, at the desktop's resolution
     bool vsync = true;
+    std::string icon;  // a PNG file for the window's icon; empty: the desktop's default
 };
 
 // "1280x720" → 1280, 720. False (values untouched) for anything else, sizes under 1 included.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,9 +19,11 @@
 #include "app/InputRecorder.h"
 #include "app/InputRecording.h"
 #include "app/InputReplayer.h"
+#include "app/ReplayClock.h"
 #include "app/RunRecording.h"
 #include "app/StateHash.h"
 #include "engine/SettingsStore.h"
+#include "front_end/DailyRewardManage.h"
 #include "engine/input/Input.h"
 #include "npc/AIDialogManager.h"
 #include "support/TestWorld.h"
@@ -143,6 +147,12 @@ TEST(InputRecording, ADamagedFileNamesTheLineAndWhatIsWrong) {
         {head + "@ 1\nscene -\n", "line 7: 'scene' needs"},
         {head + "@ 1\ntimescale fast\n", "line 7: 'timescale' needs"},
         {head + "end 3\n@ 4\n", "line 7: nothing may follow 'end'"},
+        // Numbers that would replay for ever or overflow.
+        {head + "@ 9000000000000000000\n",
+         "line 6: frame 9000000000000000000 is past the last frame a recording may have (20000000)"},
+        {head + "@ 1\nend 99999999999\n", "line 7: frame 99999999999 is past the last frame"},
+        {head + "@ 1\nclock +9223372036854775807\n", "line 7: a clock jump is at most"},
+        {head + "@ 1\nclock +3000000000\nclock +3000000000\n", "line 8: a clock jump is at most"},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;
@@ -314,6 +324,41 @@ TEST(RunRecording, ARunDrivenBetweenFramesReplaysToTheSameStateInAFreshWorld) {
     EXPECT_EQ(engine::Time::timeScale, 0.0f);
     EXPECT_EQ(run->clock().jumped(), 3600);
     EXPECT_EQ(replayed, recorded);
+}
+
+TEST(RunRecording, AClockThatFollowsTheWallCatchesUpThroughAJumpThatTheReplayMakesToo) {
+    const fs::path file = fs::temp_directory_path() / fmt::format("schoolday-wall-{}.txt", ::getpid());
+    constexpr std::int64_t kBehind = 86400;  // a night the machine slept through
+    std::int64_t wallGap = 0;
+    {
+        testing_support::TestWorld world;
+        std::string error;
+        auto run = app::RunRecording::Record(file, engine::SettingsStore::Current(), 1920, 1080, error,
+                                             app::ReplayClock::WallSeconds() - kBehind, 5);
+        ASSERT_TRUE(run) << error;
+        run->FollowWallClock();
+        run->Attach(world.engine());
+        world.Step(3);
+        wallGap = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() -
+                                                                   DeviceClock::Now()).count();
+        run->Finish();
+    }
+    EXPECT_LE(std::abs(wallGap), 3);
+    std::ifstream in(file);
+    std::string error;
+    auto recording = InputRecording::Read(in, error);
+    fs::remove(file);
+    ASSERT_TRUE(recording) << error;
+    std::int64_t jumped = 0;
+    for (const RecordedFrame& f : recording->frames) jumped += f.clockJump;
+    EXPECT_NEAR(static_cast<double>(jumped), static_cast<double>(kBehind), 3.0);
+
+    app::InputReplayer replayer(std::move(*recording));
+    testing_support::TestWorld world;
+    engine::SettingsStore::SetCurrent(replayer.MakeStore());
+    auto run = app::RunRecording::Follow(replayer.recording().clockStart, replayer.recording().drawSeed, false);
+    replayer.Run(world.engine(), run->clock(), {});
+    EXPECT_EQ(run->clock().jumped(), jumped);
 }
 
 // ---- the program ----

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ constexpr const char* kNoSuchDisplay = ":4242";
 
 struct Outcome {
     int status = -1;  // exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
     std::string out, err;
     std::vector<std::string> OutLines() const {
         std::vector<std::string> lines;
@@ -74,11 +76,13 @@ struct SchooldayProcess : ::testing::Test {
             const std::string entry = *e;
             if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
                 entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("SDL_VIDEODRIVER=") ||
-                entry.starts_with("SDL_AUDIODRIVER="))
+                entry.starts_with("SDL_AUDIODRIVER=") || entry.starts_with("XDG_STATE_HOME=") ||
+                entry.starts_with("SCHOOLDAY_DATA=") || entry.starts_with("SCHOOLDAY_CRASH_AT="))
                 continue;
             env.push_back(entry);
         }
         env.push_back("XDG_DATA_HOME=" + (root / "xdg").string());
+        env.push_back("XDG_STATE_HOME=" + (root / "state").string());  // crash reports
         if (!display.empty()) env.push_back("DISPLAY=" + display);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
@@ -118,6 +122,7 @@ struct SchooldayProcess : ::testing::Test {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         outcome.out = ReadFile(root / "stdout");
         outcome.err = ReadFile(root / "stderr");
         return outcome;
@@ -247,6 +252,38 @@ TEST_F(SchooldayProcess, StartsInTheSceneWithBuildIndexZeroOfTheContent) {
     EXPECT_EQ(run.out, "MainMenu\n0 0\n1 2.5 0\nok\nOther\nscene Other\n  Elsewhere [1]\nend\nbye\n") << run.err;
 }
 
+// --content DIR is where the animator controllers and timelines come from too, in the game and in the check.
+TEST_F(SchooldayProcess, TheContentFolderGivesTheAnimatorsAndTimelinesToo) {
+    const fs::path content = root / "content";
+    WriteContent(content, R"({ "scenes": [ { "name": "MainMenu", "index": 0 } ] })",
+                 {{"MainMenu", R"({ "objects": [
+                     { "name": "Figure", "components": [ { "type": "Animator", "fields": { "controller": "only_here" } } ] },
+                     { "name": "Cut", "components": [ { "type": "TimelinePlayer", "fields": { "asset": "only_here" } } ] } ] })"}});
+    fs::create_directories(content / "animators");
+    fs::create_directories(content / "timelines");
+    WriteFile(content / "animators" / "only_here.json",
+              R"({ "layers": [ { "name": "Base", "states": [ { "name": "FromHere", "length": 2 } ] } ] })");
+    WriteFile(content / "timelines" / "only_here.json", R"({ "duration": 7 })");
+    const Outcome run = Run({"--headless", "--console", "--data-dir", (root / "D").string(), "--content", content.string()},
+                            "get /Figure Animator state\nget /Cut TimelinePlayer duration\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "FromHere\n7\nbye\n") << run.err;
+    const Outcome clean = Run({"--check-content", "--content", content.string()});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+
+    // A broken animator or timeline of the folder is the check's business.
+    WriteFile(content / "animators" / "only_here.json", R"({ "layers": [] })");
+    WriteFile(content / "timelines" / "only_here.json", R"({ "duration": -1 })");
+    const Outcome broken = Run({"--check-content", "--content", content.string()});
+    EXPECT_EQ(broken.status, 1) << broken.out;
+    EXPECT_NE(broken.out.find((content / "animators" / "only_here.json").string() + ": field 'layers': needs at least one layer"),
+              std::string::npos)
+        << broken.out;
+    EXPECT_NE(broken.out.find((content / "timelines" / "only_here.json").string() + ": duration: must not be negative"),
+              std::string::npos)
+        << broken.out;
+}
+
 TEST_F(SchooldayProcess, CheckContentListsEveryProblemAndFailsOnAny) {
     const fs::path good = root / "good", bad = root / "bad";
     WriteContent(good, R"({ "scenes": [ { "name": "MainMenu", "index": 0 } ] })",
@@ -283,6 +320,43 @@ TEST_F(SchooldayProcess, CheckContentTypesListsEachRegisteredTypeWithItsPlace) {
     EXPECT_NE(run.out.find("\n  TakePassenger  none: no reason given\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\n  engine::Collider  none: the base of"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("no problems"), std::string::npos) << run.out;
+}
+
+TEST_F(SchooldayProcess, TheContentIsTheOptionsElseTheEnvironmentsAndMissingContentIsNamed) {
+    const fs::path option = root / "option", environment = root / "environment";
+    for (const fs::path& dir : {option, environment})
+        WriteContent(dir, R"({ "scenes": [ { "name": "Start", "index": 0 } ] })",
+                     {{"Start", R"({ "objects": [ { "name": ")" + dir.filename().string() + R"(" } ] })"}});
+    const std::string data = (root / "D").string();
+    const std::string fromEnvironment = "SCHOOLDAY_DATA=" + environment.string();
+    const Outcome chosen =
+        Run({"--headless", "--console", "--data-dir", data, "--content", option.string()}, "tree\n", {}, {fromEnvironment});
+    EXPECT_EQ(chosen.out, "scene Start\n  option [1]\nend\nbye\n") << chosen.err;
+    const Outcome environmental = Run({"--headless", "--console", "--data-dir", data}, "tree\n", {}, {fromEnvironment});
+    EXPECT_EQ(environmental.out, "scene Start\n  environment [1]\nend\nbye\n") << environmental.err;
+
+    // A folder without content, or content the game cannot start from: what is missing, where it looked.
+    fs::remove(option / "scenes" / "Start.json");
+    struct Case {
+        std::vector<std::string> args;
+        std::string environment;
+        std::vector<std::string> errorMentions;
+    };
+    const Case cases[] = {
+        {{"--headless", "--console"}, "SCHOOLDAY_DATA=" + (root / "nowhere").string(),
+         {(root / "nowhere").string() + " (SCHOOLDAY_DATA): does not exist", "--content DIR"}},
+        {{"--headless", "--console", "--content", data}, "", {data + " (--content): has no build.json"}},
+        {{"--headless", "--autoplay", "1", "--content", option.string()}, "",
+         {"the first scene 'Start' is missing", (option / "scenes" / "Start.json").string()}},
+        {{"--check-content"}, "SCHOOLDAY_DATA=" + (root / "nowhere").string(), {"(SCHOOLDAY_DATA): does not exist"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome run =
+            Run(c.args, "quit\n", {}, c.environment.empty() ? std::vector<std::string>{} : std::vector{c.environment});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        for (const std::string& mention : c.errorMentions) EXPECT_NE(run.err.find(mention), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
@@ -332,6 +406,10 @@ TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--headless --console"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    const Outcome version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("schoolday [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
 }
 
 std::string ShotName(int width, int height) {
@@ -540,3 +618,106 @@ TEST_F(SchooldayProcess, TheStreetTestSceneWalksTheGirlThroughTheShopDoor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files in `dir` whose names start with `prefix` and end with `suffix`.
+std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& prefix, const std::string& suffix) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(suffix)) files.push_back(entry.path());
+    }
+    return files;
+}
+
+std::vector<std::string> HashLines(const Outcome& run) {
+    std::vector<std::string> hashes;
+    for (const std::string& line : run.OutLines())
+        if (line.starts_with("hash ")) hashes.push_back(line);
+    return hashes;
+}
+
+}  // namespace
+
+TEST_F(SchooldayProcess, AFatalSignalOrUncaughtExceptionLeavesAReportWithBacktraceLogAndRecording) {
+    const std::string versionLine = Run({"--version"}).out;  // "schoolday X.Y.Z\n"
+    ASSERT_TRUE(versionLine.starts_with("schoolday ")) << versionLine;
+    const std::string version = versionLine.substr(10, versionLine.size() - 11);
+    const fs::path crashes = root / "state" / "schoolday" / "crashes";
+    struct Case {
+        std::string kind;
+        int signal;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"segv", SIGSEGV, "what: signal 11 (SIGSEGV, an invalid memory access) at address 0x"},
+        {"abort", SIGABRT, "what: signal 6 (SIGABRT"},
+        {"bus", SIGBUS, "(SIGBUS"},
+        {"fpe", SIGFPE, "(SIGFPE"},
+        {"ill", SIGILL, "(SIGILL"},
+        {"throw", SIGABRT, "what: an uncaught exception: a deliberate failure at frame 90\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(root / "state");
+        const Outcome run = Run({"--headless", "--autoplay", "1", "--data-dir", (root / "D").string()}, {}, {},
+                                {"SCHOOLDAY_CRASH_AT=" + c.kind + "@90"});
+        EXPECT_EQ(run.signal, c.signal) << run.err;
+        const std::vector<fs::path> reports = FilesIn(crashes, "crash-", ".txt");
+        ASSERT_EQ(reports.size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("A crash report was written to " + reports[0].string() + "\n"), std::string::npos)
+            << run.err;
+        const std::string report = ReadFile(reports[0]);
+        EXPECT_NE(report.find("version: " + version + "\n"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.what), std::string::npos) << report;
+        EXPECT_NE(report.find("frame: 90\n"), std::string::npos) << report;
+        // The backtrace names functions and source lines, down to main.
+        EXPECT_NE(report.find(" main at "), std::string::npos) << report;
+        EXPECT_NE(report.find("app/main.cpp:"), std::string::npos) << report;
+        EXPECT_NE(report.find("  ERROR Crashing on purpose (" + c.kind + ") at frame 90,"), std::string::npos) << report;
+        // The input so far lies beside the report and ends at the crash; the run's working copy is gone.
+        fs::path recording = reports[0];
+        recording.replace_extension(".input");
+        EXPECT_NE(report.find("input recording: " + recording.string() + "\n"), std::string::npos) << report;
+        EXPECT_NE(ReadFile(recording).find("\nend 90\n"), std::string::npos);
+        EXPECT_TRUE(FilesIn(crashes, "run-", ".input").empty());
+    }
+    // A run that ends well leaves nothing behind.
+    fs::remove_all(root / "state");
+    EXPECT_EQ(Run({"--headless", "--monkey", "7", "--events", "50"}).status, 0);
+    EXPECT_TRUE(FilesIn(crashes, "", "").empty());
+}
+
+TEST_F(SchooldayProcess, TheRecordingOfACrashedRunReplaysItUpToTheCrash) {
+    const fs::path crashes = root / "state" / "schoolday" / "crashes";
+    // With --record the run prints its state hashes as it goes, and its own file gets the crash's end.
+    const fs::path recorded = root / "run.input";
+    const Outcome crashed =
+        Run({"--headless", "--autoplay", "1", "--data-dir", (root / "D").string(), "--record", recorded.string()}, {},
+            {}, {"SCHOOLDAY_CRASH_AT=segv@150"});
+    ASSERT_EQ(crashed.signal, SIGSEGV) << crashed.err;
+    const std::vector<fs::path> reports = FilesIn(crashes, "crash-", ".txt");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(ReadFile(reports[0]).find("input recording: " + recorded.string() + "\n"), std::string::npos);
+    ASSERT_EQ(HashLines(crashed).size(), 2u) << crashed.out;
+
+    const Outcome replay = Run({"--headless", "--replay", recorded.string()});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(HashLines(replay), HashLines(crashed));
+    ASSERT_FALSE(replay.OutLines().empty());
+    EXPECT_TRUE(replay.OutLines().back().starts_with("final 150 ")) << replay.out;
+
+    // Without --record the reports folder kept the recording.
+    fs::remove_all(root / "state");
+    const Outcome quiet =
+        Run({"--headless", "--autoplay", "1", "--data-dir", (root / "E").string()}, {}, {}, {"SCHOOLDAY_CRASH_AT=segv@150"});
+    ASSERT_EQ(quiet.signal, SIGSEGV) << quiet.err;
+    const std::vector<fs::path> kept = FilesIn(crashes, "crash-", ".input");
+    ASSERT_EQ(kept.size(), 1u) << quiet.err;
+    const Outcome replayKept = Run({"--headless", "--replay", kept[0].string()});
+    EXPECT_EQ(replayKept.status, 0) << replayKept.err;
+    ASSERT_FALSE(replayKept.OutLines().empty());
+    EXPECT_TRUE(replayKept.OutLines().back().starts_with("final 150 ")) << replayKept.out;
+}

@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 
+#include <algorithm>
 #include <sstream>
+#include <streambuf>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -403,6 +406,80 @@ TEST_F(ConsoleTest, StepRunAndTimescaleDriveTheFrameLoop) {
     EXPECT_EQ(Do("timescale 0"), "ok");
     EXPECT_EQ(Do("step 2"), "ok");
     EXPECT_EQ(counter.updates, 35);  // frames still run while the game is paused
+}
+
+// Requests that would overflow (run 1e18 became four frames) or run for most of an hour are refused, and the
+// game does not move.
+TEST_F(ConsoleTest, HugeStepsAndRunsAreRefusedWithTheLimit) {
+    auto& counter = world.CreateWith<consoletest::Counter>("Ticker");
+    const std::string stepLimit = "error: step takes at most 216000 frames at once (an hour of game time)";
+    const std::string runLimit = "error: run takes at most 3600 seconds at once (an hour of game time)";
+    const std::pair<const char*, std::string> cases[] = {
+        {"run 1e18", runLimit},
+        {"run 3600.5", runLimit},
+        {"run 1e308", runLimit},
+        {"step 1000000000", stepLimit},
+        {"step 216001", stepLimit},
+        {"step 99999999999999999999", "error: usage: step N (a whole number of frames, 0 or more)"},
+        {"run inf", "error: usage: run SECONDS (game seconds, 0 or more)"},
+    };
+    for (const auto& [line, answer] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Do(line), answer);
+        EXPECT_EQ(counter.updates, 0);
+    }
+    EXPECT_EQ(Do("step 2"), "ok");
+    EXPECT_EQ(counter.updates, 2);
+}
+
+// A stream that gives `size` bytes of 'x' without a line end, then "\nscene\n": an endless line as far as
+// anything holding it is concerned.
+class EndlessLine : public std::streambuf {
+public:
+    explicit EndlessLine(std::size_t size) : left_(size) {}
+
+protected:
+    int_type underflow() override {
+        if (left_ > 0) {
+            const std::size_t n = std::min(left_, chunk_.size());
+            left_ -= n;
+            setg(chunk_.data(), chunk_.data(), chunk_.data() + n);
+        } else if (!tailDone_) {
+            tailDone_ = true;
+            setg(tail_.data(), tail_.data(), tail_.data() + tail_.size());
+        } else {
+            return traits_type::eof();
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::size_t left_;
+    std::string chunk_ = std::string(1 << 16, 'x');
+    std::string tail_ = "\nscene\n";
+    bool tailDone_ = false;
+};
+
+TEST_F(ConsoleTest, AnEndlessLineIsRefusedWithoutBeingHeld) {
+    EndlessLine source(std::size_t{64} << 20);  // 64 MiB on one line
+    std::istream in(&source);
+    std::string line;
+    bool tooLong = false;
+    ASSERT_TRUE(Console::ReadLine(in, line, tooLong));
+    EXPECT_TRUE(tooLong);
+    EXPECT_EQ(line.size(), Console::kMaxLineLength);  // what was held, at most
+    EXPECT_LE(line.capacity(), 2 * Console::kMaxLineLength);
+
+    EndlessLine again(std::size_t{8} << 20);
+    std::istream script(&again);
+    std::ostringstream out;
+    console.Run(script, out);
+    EXPECT_EQ(out.str(), "error: the line is longer than 65536 characters; it was not run\nUntitled\nbye\n");
+
+    std::istringstream exact(std::string(Console::kMaxLineLength - 6, ' ') + "scene\n");  // long but within
+    std::ostringstream answer;
+    Console(world.engine()).Run(exact, answer);
+    EXPECT_EQ(answer.str(), "Untitled\nbye\n");
 }
 
 TEST_F(ConsoleTest, LoadSwitchesScenesByNameOrBuildIndex) {

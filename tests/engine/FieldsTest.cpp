@@ -10,6 +10,7 @@
 #include "engine/Fields.h"
 #include "engine/StaticFields.h"
 #include "engine/TypeRegistry.h"
+#include "engine/physics/Rigidbody.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -293,6 +294,59 @@ TEST_F(FieldsTest, WrongValuesAreRefusedWithTheReasonAndWhereInTheValue) {
     registry.SetJson(*pointer, *type, "items", {"/Target", "/Missing", "/Target/Child"}, ctx);
     EXPECT_EQ(Get("items"), "/Target,none,/Target/Child");
     EXPECT_EQ(Get("label"), "default");
+}
+
+// A value a field kind cannot hold is reported, and the field keeps what it had: never infinity for 1e39,
+// never a job kind that does not exist.
+TEST_F(FieldsTest, ValuesOutOfAKindsRangeAreReportedAndLeaveTheFieldAsItWas) {
+    struct Case {
+        const char* field;
+        json file;          // as a scene file gives it
+        const char* text;   // as the console gives it (null: none)
+        const char* message;
+    };
+    const Case cases[] = {
+        {"v3", {0, 1e39, 0}, "0 1e39 0", "1e+39 is out of the range of a float"},
+        {"v2", {-1e39, 0}, nullptr, "out of the range of a float"},
+        {"v4", {0, 0, 0, 3.5e38}, nullptr, "out of the range of a float"},
+        {"turn", {1e39, 0, 0}, "1e39 0 0", "out of the range of a float"},
+        {"turn", {0, 0, 1e39, 1}, nullptr, "out of the range of a float"},
+        {"tint", {1, 1e300, 0, 1}, nullptr, "out of the range of a float"},
+        {"speed", 1e39, "1e39", "out of the range of a float"},
+        {"job", 99, "99", "99 is not a value of Managers::Job (Sit, Walk, Carry)"},
+        {"job", -1, "-1", "-1 is not a value of Managers::Job"},
+        {"job", 18446744073709551615u, nullptr, "out of the range of Managers::Job"},
+        {"count", 4294967296u, "4294967296", "out of the range of an int"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.file.dump());
+        const json before = *registry.GetJson(*pointer, *type, c.field);
+        ReadContext ctx;
+        EXPECT_FALSE(registry.SetJson(*pointer, *type, c.field, c.file, ctx));
+        ASSERT_EQ(ctx.problems.size(), 1u);
+        EXPECT_NE(ctx.problems[0].message.find(c.message), std::string::npos) << ctx.problems[0].message;
+        EXPECT_EQ(*registry.GetJson(*pointer, *type, c.field), before);
+        if (c.text) {
+            const std::string answer = Set(c.field, c.text);
+            EXPECT_TRUE(answer.starts_with("error: ")) << answer;
+            EXPECT_EQ(*registry.GetJson(*pointer, *type, c.field), before);
+        }
+    }
+
+    // Bit flags take any combination of their named values, and nothing else.
+    const ValueType& flags = ValueTypeOf<RigidbodyConstraints>();
+    RigidbodyConstraints value = RigidbodyConstraints::None;
+    ReadContext ctx;
+    EXPECT_TRUE(flags.FromJson(&value, 2 | 32, ctx));
+    EXPECT_EQ(value, RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotationY);
+    EXPECT_TRUE(flags.FromText(&value, "FreezeAll", ctx));
+    for (const int bad : {1, 128, 129, -2}) {
+        SCOPED_TRACE(bad);
+        ReadContext refused;
+        EXPECT_FALSE(flags.FromJson(&value, bad, refused));
+        EXPECT_EQ(value, RigidbodyConstraints::FreezeAll);
+    }
+    EXPECT_TRUE(ctx.problems.empty());
 }
 
 TEST_F(FieldsTest, DottedPathsReachIntoRecordsAndLists) {

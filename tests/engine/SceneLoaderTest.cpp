@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "engine/EngineTypes.h"
 #include "engine/SceneLoader.h"
 #include "engine/TypeRegistry.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/kits/TimelineAsset.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -501,6 +504,162 @@ TEST_F(SceneLoaderTest, CheckContentHandsEveryLoadedSceneToTheRules) {
     EXPECT_EQ(problems, (std::vector<std::string>{File("scenes/Good.json") + ": a rule's problem",
                                                   File("scenes/Absent.json") + ": no such scene file",
                                                   File("scenes/Extra.json") + ": a rule's problem"}));
+}
+
+// Files built to break the loader: each stops at a limit with one problem naming the file where it was
+// crossed, and the load ends with what was built before it.
+TEST_F(SceneLoaderTest, HostileTreesStopAtTheLoadLimitsWithAProblemNamingTheFile) {
+    auto nested = [](int levels) {
+        std::string text = R"({ "objects": [ )";
+        for (int i = 0; i < levels; ++i) text += R"({ "name": "N", "children": [ )";
+        text += R"({ "name": "Leaf" })";
+        for (int i = 0; i < levels; ++i) text += " ] }";
+        return text + " ] }";
+    };
+    // A chain of prefabs, each inside the last.
+    for (int i = 0; i < 150; ++i)
+        Write(fmt::format("prefabs/C{}.json", i), fmt::format(R"({{ "name": "C{}", "children": [ {{ "prefab": "C{}" }} ] }})", i, i + 1));
+    Write("prefabs/C150.json", R"({ "name": "C150" })");
+    // Prefabs each holding two of the next: 2^24 instances if nothing stopped them.
+    for (int i = 0; i < 24; ++i)
+        Write(fmt::format("prefabs/P{}.json", i),
+              fmt::format(R"({{ "name": "P{0}", "children": [ {{ "prefab": "P{1}" }}, {{ "prefab": "P{1}" }} ] }})", i, i + 1));
+    Write("prefabs/P24.json", R"({ "name": "P24" })");
+    // Few prefab instances, each of many objects.
+    std::string wide = R"({ "name": "Wide", "children": [ )";
+    for (int i = 0; i < 2000; ++i) wide += std::string(i ? ", " : "") + R"({ "name": "W" })";
+    Write("prefabs/Wide.json", wide + " ] }");
+    std::string many = R"({ "objects": [ )";
+    for (int i = 0; i < 60; ++i) many += std::string(i ? ", " : "") + R"({ "prefab": "Wide" })";
+    many += " ] }";
+
+    struct Case {
+        const char* scene;
+        std::string text;
+        std::string file;     // where the limit is crossed
+        std::string problem;  // the end of the one problem
+        std::size_t roots;    // what came before the limit stays
+    };
+    const Case cases[] = {
+        // 20,000 children: the file's own nesting is refused before anything is built.
+        {"Deepest", nested(20000), "scenes/Deepest.json", "nested deeper than 512 levels", 0},
+        {"Deep", nested(150), "scenes/Deep.json", "objects nest deeper than 100 levels (prefabs included); the rest is left out", 1},
+        {"Chain", R"({ "objects": [ { "prefab": "C0" } ] })", "prefabs/C99.json",
+         "objects nest deeper than 100 levels (prefabs included); the rest is left out", 1},
+        {"Doubling", R"({ "objects": [ { "prefab": "P0" } ] })", "prefabs/P",
+         "the load makes more than 10000 prefab instances; the rest is left out", 1},
+        {"Many", many, "prefabs/Wide.json", "the load makes more than 100000 objects (prefabs included); the rest is left out", 50},
+    };
+    SceneLoader loader(dir.string(), registry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Write(fmt::format("scenes/{}.json", c.scene), c.text);
+        Scene scene(world.engine(), c.scene, -1);
+        const LoadResult result = loader.LoadScene(scene, c.scene);
+        ASSERT_EQ(result.problems.size(), 1u) << All(result);
+        EXPECT_TRUE(result.problems[0].starts_with(File(c.file))) << result.problems[0];
+        EXPECT_TRUE(result.problems[0].ends_with(c.problem)) << result.problems[0];
+        EXPECT_EQ(result.fileFailed, c.roots == 0);
+        EXPECT_EQ(scene.roots().size(), c.roots);
+        scene.Unload();
+    }
+
+    // Instantiate at run time has the same limits.
+    LoadResult result;
+    Scene scene(world.engine(), "Live", -1);
+    EXPECT_TRUE(loader.Instantiate("P0", nullptr, &scene, &result));
+    ASSERT_EQ(result.problems.size(), 1u) << All(result);
+    EXPECT_TRUE(result.problems[0].ends_with("more than 10000 prefab instances; the rest is left out"));
+}
+
+// JSON the library takes but content must not: a key given twice (the library keeps the last one, silently)
+// and nesting no content file needs. Every reader of content refuses them, naming the file and the place.
+TEST_F(SceneLoaderTest, DuplicateKeysAndDeepNestingAreRefusedByEveryContentReader) {
+    std::string nested = "{ \"objects\": [ { \"name\": \"A\", \"components\": [ { \"type\": \"Pointer\", \"fields\": "
+                         "{ \"items\": ";
+    nested += std::string(50000, '[') + std::string(50000, ']') + " } } ] } ] }";
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string problem;  // after "<file>: "
+    };
+    const Case cases[] = {
+        {"scenes/Twice.json", R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "tag": "x", "name": "C" } ] } ] })",
+         "objects.0.children.0: the key \"name\" is given twice in one object"},
+        {"scenes/TwiceTop.json", R"({ "objects": [], "objects": [ { "name": "A" } ] })",
+         "the key \"objects\" is given twice in one object"},
+        {"scenes/Nested.json", nested, "objects.0.components.0.fields.items.0.0"},
+        {"prefabs/Twice.json", R"({ "name": "P", "components": [ { "type": "Pointer", "fields": { "speed": 1, "speed": 2 } } ] })",
+         "components.0.fields: the key \"speed\" is given twice in one object"},
+        {"build.json", R"({ "scenes": [ { "name": "A", "index": 0, "index": 1 } ] })",
+         "scenes.0: the key \"index\" is given twice in one object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        SceneLoader loader(dir.string(), registry);
+        LoadResult result;
+        const std::string name = fs::path(c.file).stem().string();
+        Scene scene(world.engine(), name, -1);
+        if (std::string(c.file).starts_with("scenes/"))
+            result = loader.LoadScene(scene, name);
+        else if (std::string(c.file).starts_with("prefabs/"))
+            EXPECT_FALSE(loader.Instantiate(name, nullptr, &scene, &result));
+        else
+            EXPECT_TRUE(loader.ReadBuildList(&result).empty());
+        ASSERT_FALSE(result.problems.empty());
+        EXPECT_NE(result.problems[0].find(File(c.file) + ": " + c.problem), std::string::npos) << result.problems[0];
+        fs::remove(dir / c.file);
+    }
+
+    const AnimatorController::ParseResult animator = AnimatorController::Parse(
+        R"({ "layers": [ { "name": "Base", "states": [ { "name": "Idle", "length": 1, "length": 2 } ] } ] })", "a.json");
+    EXPECT_EQ(animator.controller, nullptr);
+    EXPECT_EQ(animator.errors, std::vector<std::string>{
+                                   "a.json: layers.0.states.0: the key \"length\" is given twice in one object"});
+    Write("timelines/t.json", R"({ "duration": 1, "duration": 5 })");
+    EXPECT_EQ(TimelineAsset::LoadFile(File("timelines/t.json"), "t"), nullptr);
+    EXPECT_TRUE(world.ErrorLogged(File("timelines/t.json") + ": the key \"duration\" is given twice in one object"));
+}
+
+// The build list is what the game starts from: a scene name must stay below scenes/, and index 0 must be
+// there (the game starts with it).
+TEST_F(SceneLoaderTest, ABuildListWithoutIndexZeroOrWithNamesOutsideScenesIsReported) {
+    Write("build.json", R"({ "scenes": [ { "name": "../build", "index": 1 }, { "name": "/etc/passwd", "index": 2 },
+                                          { "name": "a/../../b", "index": 3 }, { "name": "tests/Fine", "index": 4 } ] })");
+    Write("scenes/tests/Fine.json", R"({ "objects": [ { "name": "F" } ] })");
+    SceneLoader loader(dir.string(), registry);
+    LoadResult result;
+    const auto entries = loader.ReadBuildList(&result);
+    const std::string f = File("build.json");
+    EXPECT_EQ(result.problems, (std::vector<std::string>{
+                                   f + ": scenes.0: \"../build\" is not a scene name (a path below scenes/ without \"..\")",
+                                   f + ": scenes.1: \"/etc/passwd\" is not a scene name (a path below scenes/ without \"..\")",
+                                   f + ": scenes.2: \"a/../../b\" is not a scene name (a path below scenes/ without \"..\")",
+                                   f + ": no scene has build index 0, the scene the game starts with",
+                               }));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "tests/Fine");
+
+    // Asked for directly, the loader still reads nothing outside scenes/.
+    Scene scene(world.engine(), "Out", -1);
+    const LoadResult out = loader.LoadScene(scene, "../build");
+    EXPECT_TRUE(out.fileFailed);
+    ASSERT_EQ(out.problems.size(), 1u);
+    EXPECT_EQ(out.problems[0], File("scenes") + ": \"../build\" is not a scene name (a path below scenes/ without \"..\")");
+    EXPECT_TRUE(scene.roots().empty());
+
+    // The content check lists them, with the broken animators and timelines it now reads as well.
+    Write("animators/broken.json", R"({ "layers": [ { "name": "Base", "weight": 1e39, "states": [ { "name": "I", "length": 1 } ] } ] })");
+    Write("timelines/broken.json", R"({ "animation": [ { "object": "/A", "time": 1, "int": "n", "value": 2.5 } ] })");
+    const std::vector<std::string> problems = CheckContent(dir.string(), registry);
+    auto listed = [&](const std::string& text) {
+        return std::find(problems.begin(), problems.end(), text) != problems.end();
+    };
+    EXPECT_TRUE(listed(f + ": no scene has build index 0, the scene the game starts with"));
+    EXPECT_TRUE(listed(File("animators/broken.json") + ": layer 'Base', field 'weight': 1e+39 is out of the range of a float"));
+    EXPECT_TRUE(listed(File("timelines/broken.json") +
+                       ": animation[0].value: expected a whole number between -16777216 and 16777216"));
 }
 
 }  // namespace

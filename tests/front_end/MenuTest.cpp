@@ -12,6 +12,7 @@
 #include "engine/platform/SystemServices.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "effects/EffectsRegistration.h"
 #include "front_end/CLManager.h"
 #include "front_end/CLProgress.h"
@@ -22,6 +23,7 @@
 #include "front_end/ShopRegistration.h"
 #include "front_end/VideoLogo.h"
 #include "support/TestWorld.h"
+#include "SchooldayVersion.h"
 
 using namespace engine;
 using testing_support::TestWorld;
@@ -231,6 +233,14 @@ TEST_F(MenuTest, TheMenuStartsPlayableAndThePlayButtonComesAfterFourSeconds) {
     world.Step(4);
     EXPECT_EQ(ActiveScene(), "InAppPurchase");
     EXPECT_EQ(shopBuilds, 1);
+}
+
+TEST_F(MenuTest, TheMenuShowsTheGamesVersion) {
+    EnterMenuAgain();
+    ASSERT_TRUE(Shown("/MainCanvas/Version"));
+    auto label = world.Find("/MainCanvas/Version")->GetComponent<engine::Text>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, std::string("v") + SCHOOLDAY_VERSION);
 }
 
 TEST_F(MenuTest, TheMenuShowsTheTopBannerAndTheBackKeyOpensTheExitConfirmationWithAnAdvert) {

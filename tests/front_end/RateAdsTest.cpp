@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +94,16 @@ TEST_F(RatingTest, TheStarAnimationLightsAllThenDarkensTheFifth) {
     EXPECT_TRUE(Shown("/RateUs"));
     world.Advance(1.0);
     EXPECT_EQ(Lit(), "****.");
+}
+
+// The links file is content like the rest: a key given twice is refused, not silently taken.
+TEST_F(RatingTest, ALinksFileWithAKeyGivenTwiceIsRefusedNamingTheFile) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "schoolday-links-twice.json";
+    std::ofstream(file) << R"({ "storePage": "https://a.example/", "storePage": "https://b.example/" })";
+    const GameLinks links = GameLinks::LoadFile(file.string());
+    EXPECT_TRUE(links.storePage.empty());
+    EXPECT_TRUE(world.ErrorLogged(file.string() + ": the key \"storePage\" is given twice in one object"));
+    std::filesystem::remove(file);
 }
 
 TEST_F(RatingTest, TheFeedbackMailComesFromTheGameSettingsWithSubjectAndBodyEncoded) {

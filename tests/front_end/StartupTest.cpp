@@ -245,3 +245,29 @@ TEST(PlayerInfoShownName, IsWellFormedAndClipped) {
     for (const auto& c : cases) EXPECT_EQ(PlayerInfo::ShownName(c.stored), c.shown) << c.stored;
     EXPECT_EQ(PlayerInfo::ShownName("\xff\xff\xff", 2), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
+
+// The first showing of the menu in a run fills the thin bar at its foot, then the bar goes; a later
+// visit in the same run shows the menu without it.
+TEST_F(StartupTest, TheMenusFirstShowingInARunFillsItsBarAndLaterVisitsGoWithoutIt) {
+    store->SetInt("NameAdded", 1);
+    store->SetInt("PrivacyPolicy", 1);
+    VideoLogo::showlogo = false;
+    LogoPresetation::firstLaunch = false;  // back from a level, say: the menu shows at once
+    Launch();
+    ASSERT_TRUE(Shown("/MainCanvas"));
+    ASSERT_TRUE(Shown("/MainCanvas/MenuLoading"));
+    auto filler = world.Find("/MainCanvas/MenuLoading/Filler")->GetComponent<Image>();
+    world.Advance(1.0);
+    EXPECT_NEAR(filler->fillAmount(), 0.5f, 0.05f);
+    EXPECT_TRUE(Shown("/MainCanvas/MenuLoading"));
+    world.Advance(1.2);
+    EXPECT_FALSE(Shown("/MainCanvas/MenuLoading"));
+    EXPECT_TRUE(Shown("/MainCanvas"));
+    EXPECT_TRUE(Shown("/Music"));
+    EXPECT_FALSE(LoadingOnMainMenu::firsttime);
+
+    Launch();
+    world.Step();
+    EXPECT_TRUE(Shown("/MainCanvas"));
+    EXPECT_FALSE(Shown("/MainCanvas/MenuLoading"));
+}

@@ -129,6 +129,14 @@ def marker():
     return {"type": "MiniMapMarker", "fields": {"isActive": False}}
 
 
+def burst(name, x, y, z, color):
+    """A one-shot puff of particles, switched on by the pickup it belongs to."""
+    return obj(name, [x, y, z], [{"type": "ParticleSystem", "fields": {
+        "looping": False, "duration": 0.4, "burstCount": 24, "emissionRate": 20, "startLifetime": 0.8,
+        "startSpeed": 2.0, "startSize": 0.15, "endSize": 0.02, "startColor": color, "endColor": color[:3] + [0],
+        "spreadAngle": 180, "emitRadius": 0.2}}], active=False)
+
+
 def tree(name, x, z):
     return obj(name, [x, 0, z], [collider([0.4, 3, 0.4], center=[0, 1.5, 0]), nav([0.4, 3, 0.4], False)], [
         obj("Trunk", [0, 1, 0], [mesh("cylinder", [0.3, 2, 0.3], C["trunk"])]),
@@ -215,7 +223,26 @@ def house():
         decal("Grass", 10, 22, 4, 16, C["lawn"]),
         tree("Tree", 19, 14),
         prop("GardenBench", 17, 0, 6, 2.0, 0.5, 0.6, C["bench"]),
-        spot("Centre", 15, 0, 10)])
+        spot("Centre", 15, 0, 10),
+        # a lucky star turning over the grass: touched, it sparkles away
+        obj("Star", [14, 0, 13], [collider([1, 2, 1], trigger=True, center=[0, 1, 0]),
+                                  {"type": "particleScript", "fields": {"p1": "/World/House/Lawn/StarSparkle"}}],
+            [obj("Shape", [0, 1, 0], [mesh("sphere", [0.4, 0.4, 0.12], [1, 0.85, 0.1, 1]),
+                                      {"type": "RotateObjectC", "fields": {"rotateY": 90}}])]),
+        burst("StarSparkle", 14, 1, 13, [1, 0.9, 0.3, 1]),
+        # snow left on the grass by the bench, and the shovel lying ready: touched, it goes into her hands
+        # (the player's own "Shovel") and its button comes up on the HUD; each strike on a heap clears it
+        obj("LyingShovel", [13, 0, 7], [collider([1, 2, 1], trigger=True, center=[0, 1, 0]),
+                                        {"type": "particle2", "fields": {"p": "/Player/Shovel"}}],
+            [obj("Handle", [0, 0.05, 0], [mesh("cylinder", [0.05, 1.1, 0.05], C["trunk"])], rot=[90, 0, 0]),
+             obj("Blade", [0, 0.03, 0.6], [mesh("box", [0.3, 0.04, 0.35], [0.55, 0.55, 0.6, 1])])]),
+        obj("ShovelGrip", [13, 0, 7], [collider([1, 2, 1], trigger=True, center=[0, 1, 0]),
+                                       {"type": "particleScript", "fields": {"p1": "/Hud/ShovelButton"}}]),
+        dict(obj("SnowHeap0", [16, 0.25, 8.5], [mesh("sphere", [1.2, 0.5, 1.0], [0.95, 0.97, 1, 1]),
+                                                collider([1.2, 0.5, 1.0])]), tag="Ice"),
+        dict(obj("SnowHeap1", [18.6, 0.2, 9.2], [mesh("sphere", [1.0, 0.4, 0.9], [0.95, 0.97, 1, 1]),
+                                                 collider([1.0, 0.4, 0.9])]), tag="Ice"),
+        burst("SnowBurst", 17, 0.5, 8.8, [1, 1, 1, 1])])
     # the passage between kitchen and lawn: each volume puts the visitor at its first child
     lawn_door = obj("LawnDoor", children=[
         obj("EnterLawn", [9.3, 1, 12], [collider([1, 2, 2], trigger=True),
@@ -445,16 +472,41 @@ def small_house(name, x0, x1, z0, z1, door_x, color, marker_on=True):
                                             spot("Door", door_x, 0, z1), spot("Centre", (x0 + x1) / 2, 0, (z0 + z1) / 2)])
 
 
+def street_door(x, z, inside, outside, width=2.0):
+    """A door that swings open for who walks up to it and shuts 5 s later, facing +z (the room lies at -z
+    of it). The volumes are capsules so that the leaf's box on the root is the door's solid collider:
+    child 0 is the volume in the room, "Outside" the one on the approach side."""
+    def volume(name, dz, comp):
+        return obj(name, [0, 0, dz], [{"type": "CapsuleCollider", "fields": {
+            "isTrigger": True, "radius": 0.7, "height": 2.0, "center": [0, 1, 0]}}, comp])
+    return obj("FrontDoor", [x, 0, z], [
+        {"type": "Animator", "fields": {"controller": "door"}},
+        collider([width, 2.2, 0.1], center=[0, 1.1, 0]),
+        mesh("box", [width, 2.2, 0.1], [0.55, 0.35, 0.2, 1])],
+        [volume("Inside", -0.9, inside), volume("Outside", 0.9, outside)])
+
+
 def tina_house():
     # the house lies south of the road: z -30..-16, door at (148, 0, -16) facing the road
     h = small_house("TinaHouse", 140, 156, -30, -16, 148, C["tinaWall"])
     h["children"].append(spot("DropOff", 148, 0, -13))
+    # her room content goes on as the girl opens the door and off 5 s after she has left; Tina and the
+    # others only swing it
+    room = "/World/TinaHouse/Inside"
+    h["children"].append(street_door(148, -16, {"type": "InnerDoorOpenInside", "fields": {
+        "previousRoomItems": room, "Tags": ["Player"], "SimpleDoorTags": ["AI"]}},
+        {"type": "InnerDoorOpenOutside", "fields": {
+            "nextRoomItems": room, "Tags": ["Player"], "SimpleDoorTags": ["AI"]}}))
     return h
 
 
 def mom_place():
     h = small_house("MomPlace", -60, -44, -30, -16, -52, C["momWall"])
     h["children"].append(spot("PickUp", -52, 0, -13))
+    room = "/World/MomPlace/Inside"
+    h["children"].append(street_door(-52, -16, {"type": "DoorOpenInside", "fields": {
+        "RoomItems": room, "Tags": ["Player", "AI"]}},
+        {"type": "DoorOpenOutside", "fields": {"RoomItems": room, "Tags": ["Player", "AI"]}}))
     return h
 
 
@@ -464,7 +516,17 @@ def picnic():
         prop("Bench", 40, 0, -40, 2.0, 0.5, 0.6, C["bench"]),
         prop("Blanket", 37, 0, -37, 2.0, 0.02, 2.0, [0.9, 0.2, 0.2, 1], obstacle=False),
         tree("Tree0", 45, -45), tree("Tree1", 33, -46),
-        spot("BenchSpot", 40, 0, -39.2, 180), spot("Centre", 40, 0, -36)])
+        spot("BenchSpot", 40, 0, -39.2, 180), spot("Centre", 40, 0, -36),
+        # a pinwheel stuck in the lawn, and a balloon tied to the bench that pops when she touches it
+        obj("Pinwheel", [34, 1.2, -38], [mesh("box", [0.6, 0.08, 0.02], [0.2, 0.6, 1, 1]),
+                                         {"type": "RotateScript", "fields": {"speed": 120}}],
+            [obj("Blade", [0, 0, 0], [mesh("box", [0.08, 0.6, 0.02], [1, 0.3, 0.3, 1])])]),
+        obj("PinwheelStick", [34, 0.6, -38.02], [mesh("cylinder", [0.03, 1.2, 0.03], C["trunk"])]),
+        obj("Balloon", [41.2, 0, -40], [collider([0.8, 2.4, 0.8], trigger=True, center=[0, 1.2, 0]),
+                                        {"type": "particle2", "fields": {"p": "/World/Picnic/BalloonPop"}}],
+            [obj("Shape", [0, 1.9, 0], [mesh("sphere", [0.45, 0.55, 0.45], [0.95, 0.2, 0.4, 1])]),
+             obj("String", [0, 1.0, 0], [mesh("cylinder", [0.01, 1.3, 0.01], [0.9, 0.9, 0.9, 1])])]),
+        burst("BalloonPop", 41.2, 1.9, -40, [0.95, 0.2, 0.4, 1])])
 
 
 def world():
@@ -500,7 +562,12 @@ def bike():
             # ridden (the boarding volume and the rider's own colliders are off then), so pick-up points and
             # story triggers that look for the player's vehicle see the ridden bike.
             dict(obj("Frame", [0, 0, 0], [collider([0.3, 1.0, 1.6], center=[0, 0.6, 0])], children=[
-                obj("Body", [0, 0.55, 0], [mesh("box", [0.12, 0.12, 1.2], [0.85, 0.15, 0.2, 1])]),
+                # the frame takes the colour of the model chosen in the shop
+                obj("Body", [0, 0.55, 0], [mesh("box", [0.12, 0.12, 1.2], [0.85, 0.15, 0.2, 1]),
+                                           {"type": "Managers::InApp::InAppSinglePlayerController", "fields": {
+                                               "firstChoice": [0.85, 0.15, 0.2, 1],
+                                               "SecondChoice": [0.15, 0.35, 0.9, 1],
+                                               "ThirdChoice": [0.2, 0.6, 0.3, 1]}}]),
                 obj("FrontWheel", [0, 0.35, 0.6], [mesh("cylinder", [0.7, 0.06, 0.7], [0.1, 0.1, 0.1, 1])],
                     rot=[0, 0, 90]),
                 obj("BackWheel", [0, 0.35, -0.6], [mesh("cylinder", [0.7, 0.06, 0.7], [0.1, 0.1, 0.1, 1])],

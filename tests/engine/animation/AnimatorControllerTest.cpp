@@ -52,6 +52,15 @@ TEST(AnimatorControllerTest, MalformedAssetsAreRefusedWithFileStateAndField) {
         {"default state missing", WithState(R"({"name": "Jump", "length": 1})", R"("defaultState": "Nap", )"),
          {"layer 'Base'", "field 'defaultState'", "'Nap'"}},
         {"duplicate state", WithState(R"({"name": "Idle", "length": 1})"), {"state 'Idle'", "declared twice"}},
+        // Numbers a float or an int cannot hold: reported, never infinity or a wrapped int.
+        {"length past a float", WithState(R"({"name": "Jump", "length": 1e39})"),
+         {"state 'Jump'", "field 'length'", "1e+39 is out of the range of a float"}},
+        {"root velocity past a float", WithState(R"({"name": "Jump", "length": 1, "rootMotion": {"velocity": [0, 0, 1e39]}})"),
+         {"state 'Jump'", "field 'velocity'", "must be [x, y, z]"}},
+        {"int default past an int", WithState(R"({"name": "Jump", "length": 1})", "", R"([{"name": "n", "type": "int", "default": 1e10}])"),
+         {"parameter 'n'", "field 'default'", "whole number between"}},
+        {"duplicate key", WithState(R"({"name": "Jump", "length": 1, "loop": true, "loop": false})"),
+         {"bad.json: ", "the key \"loop\" is given twice in one object"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,9 @@
 #include <stb/stb_image.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/input/Input.h"
 #include "engine/kits/AdsService.h"
@@ -348,6 +351,38 @@ TEST_F(UiDraw, MissingFontDrawsNoTextAndSaysSoOnce) {
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(noFont.hasFont());
     renderer->RemoveOverlayPass(pass);
+}
+
+// A truncated font used to crash inside the rasteriser. It is refused before use, said once, and the
+// fallback draws the text.
+TEST_F(UiDraw, ADamagedFontIsRefusedAndAFallbackDrawsTheText) {
+    const std::filesystem::path cut = std::filesystem::temp_directory_path() / "schoolday-uidraw-cut-font.ttf";
+    {
+        std::ifstream in(engine::UiRenderer::kDefaultFont, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 100000u);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    engine::UiRenderer ui(world.engine(), *renderer, cut.string(), {"/nonexistent/other.ttf", engine::UiRenderer::kDefaultFont});
+    const int pass = renderer->AddOverlayPass(5, [&](const engine::RenderTargetInfo& t) { ui.Draw(t); });
+    auto& text = Element("Label", {960, 540}, {900, 300}).AddComponent<engine::Text>();
+    text.text = "Hello";
+    text.fontSize = 72;
+    text.color = {0, 0, 0, 1};
+    engine::Log::Clear();
+    Picture p = Frame();
+    for (int i = 0; i < 2; ++i) p = Frame();
+    int dark = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) dark += Dark(p.At(x, y));
+    EXPECT_GT(dark, 30) << "the fallback font draws";
+    EXPECT_TRUE(ui.hasFont());
+    int refused = 0;
+    for (const auto& line : engine::Log::Peek())
+        if (line.message.find(cut.string()) != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 1);
+    renderer->RemoveOverlayPass(pass);
+    std::filesystem::remove(cut);
 }
 
 static int Brightness(Rgba p) { return p.r + p.g + p.b; }

@@ -3,8 +3,13 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
+#include <stb/stb_image_write.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
@@ -35,6 +40,27 @@ TEST(WindowSize, ParsesWidthByHeight) {
         EXPECT_EQ(w, c.w) << c.text;
         EXPECT_EQ(h, c.h) << c.text;
     }
+}
+
+TEST(WindowIcon, AnIconFileIsShownAndABadOneIsLoggedWhileTheWindowStillOpens) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::filesystem::path good = std::filesystem::temp_directory_path() / "schoolday-window-icon.png";
+    const std::vector<unsigned char> pixels(16 * 16 * 4, 200);
+    ASSERT_NE(stbi_write_png(good.c_str(), 16, 16, 4, pixels.data(), 16 * 4), 0);
+    const std::filesystem::path bad = std::filesystem::temp_directory_path() / "schoolday-no-such-icon.png";
+    std::filesystem::remove(bad);
+    for (const std::filesystem::path& icon : {good, bad}) {
+        engine::Log::Clear();
+        engine::WindowOptions options;
+        options.width = 64;
+        options.height = 64;
+        options.icon = icon.string();
+        std::string whyNot;
+        std::shared_ptr<engine::Window> window = engine::Window::Open(options, whyNot);
+        EXPECT_TRUE(window) << whyNot;
+        EXPECT_EQ(engine::Log::Contains(engine::LogLevel::Warning, "The window icon " + icon.string()), icon == bad);
+    }
+    std::filesystem::remove(good);
 }
 
 class OffscreenWindow : public ::testing::Test {
