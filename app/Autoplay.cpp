@@ -93,10 +93,28 @@ AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error) 
     return request;
 }
 
+AutoplayPreparation PrepareProgress(const AutoplayRequest& request, int savedQuest) {
+    AutoplayPreparation preparation;
+    int open = savedQuest;  // the highest level index the level selection opens at this point of the run
+    int needed = savedQuest;
+    for (std::size_t i = 0; i < request.levels.size(); ++i) {
+        const int index = request.levels[i] - 1;
+        const std::string variant = i < request.variants.size() ? request.variants[i] : std::string();
+        const bool locked = index > open;
+        preparation.fromPreparedStore.push_back(locked);
+        if (locked) needed = open = index;
+        // A win opens the next level; a plan that stops at its hook leaves the level unwon.
+        if (LevelPlan(request.levels[i], variant).winsLevel) open = std::max(open, index + 1);
+    }
+    if (needed > savedQuest) preparation.savedQuest = needed;
+    return preparation;
+}
+
 std::string FormatResultLine(const AutoplayResult& r) {
     const char* outcome = r.won ? (r.winsLevel ? "won" : "done") : "lost";
     std::string line = fmt::format("{}: {} sim {:.1f} s frames {} coins {} -> {} wall {:.0f} ms", r.name, outcome,
                                    r.simSeconds, r.frames, r.coinsBefore, r.coinsAfter, r.wallMs);
+    if (r.fromPreparedStore) line += " (from a prepared store)";
     if (!r.won) line += " reason: " + (r.reason.empty() ? std::string("unknown") : r.reason);
     return line;
 }
@@ -312,8 +330,8 @@ constexpr int kSettleFrames = 3;
 
 class Runner {
 public:
-    explicit Runner(engine::Engine& engine)
-        : engine_(engine), hands_(engine), context_(engine, hands_), watch_(engine.frameStep) {}
+    Runner(engine::Engine& engine, AutoplayFrameWatch* frameWatch)
+        : engine_(engine), hands_(engine), context_(engine, hands_), watch_(engine.frameStep), frameWatch_(frameWatch) {}
 
     // Plays the plan's steps on from where the game is now; the reason it stopped, empty when every step
     // was done.
@@ -328,7 +346,8 @@ public:
                                                   step.what);
             where_ = where;
             for (;;) {
-                if (Failed()) return where + ": the countdown ran out (the failure pop-up is up)" + Seen();
+                if (plan.endsOnFailure && Failed())
+                    return where + ": the countdown ran out (the failure pop-up is up)" + Seen();
                 StepState state = StepState::Running;
                 if (settle_ > 0)
                     --settle_;
@@ -350,22 +369,22 @@ public:
         return {};
     }
 
-    AutoplayResult Level(int level, const std::string& variant) {
+    AutoplayResult Level(int level, const std::string& variant, bool fromPreparedStore) {
         AutoplayResult result;
         result.name = "level " + std::to_string(level) + variant;
+        result.fromPreparedStore = fromPreparedStore;
         const auto start = std::chrono::steady_clock::now();
-        engine::SettingsStore& store = engine::SettingsStore::Current();
+        const engine::SettingsStore& store = engine::SettingsStore::Current();
         result.coinsBefore = store.GetInt("TotalScore");
-        // A level is played from its button on the level selection. When it is not there yet (a run that
-        // starts at a later level, or after a lost one), the selection is opened and the level made
-        // selectable in this run's own scratch store, as earlier wins would have left it.
-        if (store.GetInt("SavedQuest") < level - 1) store.SetInt("SavedQuest", level - 1);
         const std::size_t problemsBefore = watch_.problems().size();
         where_ = result.name + " before its first step";
-        if (context_.SceneName() != "CrazyLevelScene") OpenLevelSelection();
         const AutoplayPlan plan = LevelPlan(level, variant);
         result.winsLevel = plan.winsLevel;
-        result.reason = Play(plan, kLevelLimit, result);
+        // A level is played from its button on the level selection; from anywhere else (the launch, a level
+        // left unwon) the way there goes through the screens' own buttons.
+        if (context_.SceneName() != "CrazyLevelScene")
+            result.reason = Play(WayToLevelSelection(), kLevelLimit, result);
+        if (result.reason.empty()) result.reason = Play(plan, kLevelLimit, result);
         result.won = result.reason.empty();
         result.logProblems.assign(watch_.problems().begin() + static_cast<long>(problemsBefore), watch_.problems().end());
         result.coinsAfter = store.GetInt("TotalScore");
@@ -399,7 +418,9 @@ private:
     }
 
     void Frame(AutoplayResult& result) {
+        if (frameWatch_) frameWatch_->BeforeFrame();
         engine_.Frame(engine_.frameStep);
+        if (frameWatch_) frameWatch_->AfterFrame();
         result.simSeconds += engine_.frameStep;
         ++result.frames;
         context_.stepSeconds += engine_.frameStep;
@@ -425,15 +446,7 @@ private:
         return seen;
     }
 
-    void OpenLevelSelection() {
-        hands_.ReleaseStick();
-        engine::Time::timeScale = 1.0f;  // as every scene of the game starts
-        engine_.scenes().LoadSceneNow("CrazyLevelScene");
-        AutoplayResult scratch;
-        Frame(scratch);
-    }
-
-    // A lost level is left where it stopped; the next one starts from a fresh level selection.
+    // A lost level is left where it stopped; the next one finds its way from there to the level selection.
     void Abandon() {
         hands_.ReleaseStick();
         settle_ = 0;
@@ -446,13 +459,15 @@ private:
     std::string lastError_;
     LogWatch watch_;    // error-free play: every frame's log lines
     std::string where_;  // the step being played, for the watch's reports
+    AutoplayFrameWatch* frameWatch_ = nullptr;
     const bool trace_ = std::getenv("AUTOPLAY_TRACE") != nullptr;  // read once: it does not change in a run
 };
 
 }  // namespace
 
-int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ostream& out) {
-    Runner runner(engine);
+int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ostream& out,
+                AutoplayFrameWatch* watch) {
+    Runner runner(engine, watch);
     std::vector<AutoplayResult> results;
     auto report = [&](AutoplayResult r) {
         out << FormatResultLine(r) << std::endl;
@@ -460,7 +475,8 @@ int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ost
     };
     if (request.frontEnd) report(runner.FrontEnd());
     for (std::size_t i = 0; i < request.levels.size(); ++i)
-        report(runner.Level(request.levels[i], i < request.variants.size() ? request.variants[i] : std::string()));
+        report(runner.Level(request.levels[i], i < request.variants.size() ? request.variants[i] : std::string(),
+                            i < request.fromPreparedStore.size() && request.fromPreparedStore[i]));
     out << FormatTotalLine(results) << std::endl;
     // Error-free play: a run that logged an error, or one line every frame for a second, fails however it
     // ended; each such line follows the table with where it first came.

@@ -33,10 +33,24 @@ struct AutoplayRequest {
     bool frontEnd = false;
     std::vector<int> levels;
     std::vector<std::string> variants;  // one per entry of `levels`: "" for the primary plan, else its letter
+    // One per entry of `levels`: the level is open only because the store was prepared for it before the game
+    // started (see PrepareProgress); its line says so.
+    std::vector<bool> fromPreparedStore;
 };
 
 // "all", "frontend", "3", "3b" or "1,4,7,9b". Empty `error` when the text made sense.
 AutoplayRequest ParseAutoplayRequest(std::string_view text, std::string& error);
+
+// The progress a store needs before the game starts so that every level asked for can be chosen on the level
+// selection in turn: a level stays locked until the one before it is won ("SavedQuest" counts the highest open
+// level index), so a list that leaves levels out, or does not start at an open one, is played from a store
+// whose "SavedQuest" is raised as far as its furthest level needs. Nothing else is written: coins, name and
+// the rest stay as the store has them.
+struct AutoplayPreparation {
+    std::optional<int> savedQuest;  // the "SavedQuest" to write; none when the store opens every level in turn
+    std::vector<bool> fromPreparedStore;  // per entry of `levels`: open only through that write
+};
+AutoplayPreparation PrepareProgress(const AutoplayRequest& request, int savedQuest);
 
 // One line of the table.
 struct AutoplayResult {
@@ -49,10 +63,12 @@ struct AutoplayResult {
     std::string reason;  // why it was not won: the step it stopped in
     std::vector<std::string> logProblems;  // errors and lines logged every frame (app/LogWatch.h)
     bool winsLevel = true;  // false for a plan that only reaches a hook: its line says "done", not "won"
+    bool fromPreparedStore = false;  // reached only through the store prepared before the game started
 };
 
 // "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms" (lost lines end in "reason: ...";
-// a plan that only reaches a hook says "done").
+// a plan that only reaches a hook says "done"; a level open only through the prepared store has
+// " (from a prepared store)" after "ms").
 std::string FormatResultLine(const AutoplayResult& result);
 // "total: 9 of 10 won sim ... frames ... coins A -> B wall ... ms".
 std::string FormatTotalLine(const std::vector<AutoplayResult>& results);
@@ -133,9 +149,21 @@ private:
     std::filesystem::path path_;
 };
 
-// Plays what was asked on an engine that has the game's types and scenes registered and the settings store
-// open, writing one line per level and a total line to `out`. Frames are fixed steps run back to back.
-// Returns 0 when everything was won, 1 when something was not.
-int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ostream& out);
+// Sees each frame the playthrough runs, just before and just after it: what changes in between is the
+// playthrough's own doing (tests watch that it only queues input).
+class AutoplayFrameWatch {
+public:
+    virtual ~AutoplayFrameWatch() = default;
+    virtual void BeforeFrame() {}
+    virtual void AfterFrame() {}
+};
+
+// Plays what was asked on an engine that has the game's types and scenes registered, the settings store open
+// and its first scene loaded, writing one line per level and a total line to `out`. Every level is reached
+// as a player reaches it: through the screens' buttons from wherever the game is (the start-up screens, the
+// main menu, the shop, a level left unwon) to the level selection and the level's button. Frames are fixed
+// steps run back to back. Returns 0 when everything was won, 1 when something was not.
+int RunAutoplay(engine::Engine& engine, const AutoplayRequest& request, std::ostream& out,
+                AutoplayFrameWatch* watch = nullptr);
 
 }  // namespace app

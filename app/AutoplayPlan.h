@@ -107,6 +107,7 @@ struct AutoplayPlan {
     std::string name;
     std::vector<AutoplayStep> steps;
     bool winsLevel = true;  // false: the plan ends once its hook has shown that it worked, the level unwon
+    bool endsOnFailure = true;  // a level's plan stops when the failure pop-up opens; the way out of it does not
 };
 
 using Condition = std::function<bool(AutoplayContext&)>;
@@ -149,6 +150,10 @@ bool CloseInterruptions(AutoplayContext& context);
 // The plans.
 AutoplayPlan FrontEndToLevelSelection();  // first launch: video logo ... shop, up to the level selection
 AutoplayPlan FrontEndBackWithLevelTwo();  // after level one's Next: level two's button is open
+// From wherever the game is to the level selection, by the buttons a player takes: the start-up screens
+// (privacy notice, name), the main menu's Play and the shop's Play; from the play scene the pause menu's (or
+// the failure pop-up's) Home, declining a skip offer first.
+AutoplayPlan WayToLevelSelection();
 // From the level selection's button to the success pop-up's Next: the level's primary plan (variant ""), or
 // one of its alternative plans, which take the story's other ways through the level ("3b").
 AutoplayPlan LevelPlan(int level, const std::string& variant = {});

@@ -2,6 +2,7 @@
 // player finds it — the arrow, the buttons that show up, the people she is sent to.
 #include <fmt/format.h>
 
+#include <memory>
 #include <string>
 
 #include "app/AutoplayPlan.h"
@@ -12,8 +13,10 @@
 #include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
 #include "engine/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "front_end/CLManager.h"
 
 namespace app {
 
@@ -125,7 +128,11 @@ Condition ObjectAt(std::string name, glm::vec3 at, float radius) {
     return [name, at, radius](AutoplayContext& c) {
         const engine::Ref<engine::GameObject> o = c.FindByName(name);
         if (o && glm::distance(o->transform().position(), at) <= radius) return true;
-        c.Note(name + (o ? " is not where it belongs" : " is not shown"));
+        if (!o) c.Note(name + " is not shown");
+        else {
+            const glm::vec3 p = o->transform().position();
+            c.Note(fmt::format("{} is not where it belongs: at ({:.2f}, {:.2f}, {:.2f})", name, p.x, p.y, p.z));
+        }
         return false;
     };
 }
@@ -161,18 +168,52 @@ Condition HallCheckSpent() {
     };
 }
 
+// Level one's item behind the school van's tailgate can be picked up (its box collider is on), or not.
+Condition TailItemReachable(bool reachable) {
+    return [reachable](AutoplayContext& c) {
+        const engine::Ref<engine::GameObject> item = c.FindByName("TailItem1");
+        const engine::Ref<engine::BoxCollider> box = item ? item->GetComponent<engine::BoxCollider>()
+                                                          : engine::Ref<engine::BoxCollider>();
+        if (box && box->enabled() == reachable) return true;
+        c.Note(box ? std::string("the item behind the tailgate is ") + (reachable ? "out of reach" : "reachable")
+                   : std::string("no item behind the tailgate"));
+        return false;
+    };
+}
+
+// Pushes the trolley she holds to a named object with the stick alone: none of the buttons that show on the
+// way is tapped (a pick-up would make her let go of the trolley first).
+AutoplayStep PushTo(std::string what, std::string objectName, double limit) {
+    return {std::move(what), limit, [objectName](AutoplayContext& c) {
+                const engine::Ref<engine::GameObject> target = c.FindByName(objectName);
+                if (!target) {
+                    c.hands().ReleaseStick();
+                    c.Note("no active object named " + objectName);
+                    return StepState::Running;
+                }
+                if (c.SteerTo(target->transform().position()) > 0.4f) return StepState::Running;
+                c.hands().ReleaseStick();
+                return StepState::Done;
+            }};
+}
+
 // The story's other ways through a level, each taken by a player who leaves the arrow's path: the hooks
 // that the primary plans never reach. Empty for a variant that does not exist.
 std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant) {
     std::vector<AutoplayStep> s;
     if (level == 1 && variant == "b") {  // Mom's trolley and the street tour first, then the way to school
         constexpr const char* kGroup = "/LevelManager/L1Specifics/";
-        s.push_back(GoToObject("go down to Mom's shopping trolley in the kitchen and help her unpack, until both "
-                               "shelf spots are handed out",
-                               "TrolleyPlace", 0.0f,
+        s.push_back(GoToObject("go down to Mom's shopping trolley in the kitchen until its hook button shows",
+                               "Trolley", 0.0f, ButtonShown("HookItem"), 90.0));
+        s.push_back(Press("take hold of the trolley's handle", "HookItem"));
+        s.push_back(PushTo("push the trolley to Mom at the counter", "TrolleyPlace", 30.0));
+        s.push_back(Press("let go of the trolley", "UnHook"));
+        s.push_back(GoToObject("help Mom unpack, until both shelf spots are handed out", "TrolleyPlace", 0.0f,
                                Both(Shown(std::string(kGroup) + "ShelfZone1"),
                                     Shown(std::string(kGroup) + "ShelfZone2")),
                                90.0));
+        s.push_back(WaitUntil("the trolley stands before the counter, let go of",
+                              Both(ObjectAt("Trolley", {7.2f, 0.0f, 11.5f}, 0.4f), Not(ButtonShown("UnHook"))), 5.0));
         s.push_back(Press("watch the street tour", "PlayFromTimelines"));
         s.push_back(WaitUntil("the tour ends: Tina's trigger is on and the tour's props are gone",
                               Both(Shown(std::string(kGroup) + "MeetTina"),
@@ -181,7 +222,14 @@ std::vector<AutoplayStep> AlternativeSteps(int level, const std::string& variant
         s.push_back(GoToObject("go back up to her room and take the bag (the arrow moves on)", "BagZone", 0.0f,
                                ArrowMoved(), 90.0));
         std::vector<AutoplayStep> rest = LevelSteps(1);
-        for (std::size_t i = 1; i < rest.size(); ++i) s.push_back(std::move(rest[i]));  // all but the bag
+        for (std::size_t i = 1; i + 1 < rest.size(); ++i) s.push_back(std::move(rest[i]));  // the bag and Tina left
+        s.push_back(GoToObject("off the bike, step behind the school van until its tailgate's button shows",
+                               "VanTailgateStand", 0.0f, ButtonShown("OpenTail"), 30.0));
+        s.push_back(Press("open the van's tailgate", "OpenTail"));
+        s.push_back(WaitUntil("what lies behind it can be reached", TailItemReachable(true), 5.0));
+        s.push_back(Press("close it again", "CloseTail"));
+        s.push_back(WaitUntil("what lies behind it is out of reach again", TailItemReachable(false), 5.0));
+        s.push_back(std::move(rest.back()));  // then on to Tina
     } else if (level == 3 && variant == "b") {  // the bedtime chain at home instead of the selfies
         s.push_back(GoToObject("walk home, to the front of the house", "HouseFront", 0.8f, {}, 120.0));
         s.push_back(GoToObject("in by the front door and up to the baby's bottle on her dresser; take it (the arrow "
@@ -248,7 +296,96 @@ bool LevelTwoUnlocked(AutoplayContext& c) {
     return twoImage && (!threeImage || twoImage->sprite != threeImage->sprite);
 }
 
+// The level's button on the level selection shows its own picture, not the lock: a locked button does
+// nothing when pressed. Looked at once the button has been on screen a few frames, as the selection sets the
+// pictures when it starts.
+Condition LevelOpen(int level) {
+    auto seen = std::make_shared<int>(0);
+    return [level, seen](AutoplayContext& c) {
+        const engine::Ref<engine::GameObject> button = c.hands().FindButton("setLevel", level - 1);
+        if (!button) {
+            *seen = 0;
+            c.NoteWhyNotPressable("setLevel", level - 1);
+            return false;
+        }
+        if (++*seen < 3) return false;
+        const engine::Ref<engine::Image> image = button->GetComponent<engine::Image>();
+        engine::Ref<CLManager> selection;
+        for (engine::Scene* scene : c.engine().scenes().loadedScenes())
+            scene->ForEachObject([&](engine::GameObject& o) {
+                if (!selection) selection = o.GetComponent<CLManager>();
+            });
+        if (image && selection && image->sprite == selection->lockImage) {
+            c.Note(fmt::format("level {}'s button shows the lock: level {} is not won", level, level - 1));
+            return false;
+        }
+        return true;
+    };
+}
+
+// The screens' buttons that lead on towards the level selection, looked for in this order each time the
+// last one has been taken; a button that leaves its scene is followed by the wait for the next one. A press
+// whose button a pop-up has covered meanwhile (the start pop-up over the pause button) is given up after its
+// few seconds, and the screen looked at again.
+AutoplayStep FindTheWay(double limit) {
+    struct Way {
+        std::vector<AutoplayStep> steps;
+        std::size_t next = 0;
+        double since = 0.0;  // when the current one began
+    };
+    auto way = std::make_shared<Way>();
+    return {"find the way to the level selection through the screens' buttons", limit, [way](AutoplayContext& c) {
+                if (way->next < way->steps.size()) {
+                    const AutoplayStep& step = way->steps[way->next];
+                    if (step.tick(c) == StepState::Done) {
+                        ++way->next;
+                        way->since = c.stepSeconds;
+                    } else if (c.stepSeconds - way->since > step.timeLimit) {
+                        way->steps.clear();
+                    }
+                    return StepState::Running;
+                }
+                const std::string scene = c.SceneName();
+                if (scene == "CrazyLevelScene") return StepState::Done;
+                way->steps.clear();
+                way->next = 0;
+                way->since = c.stepSeconds;
+                auto take = [&](const std::string& what, const char* operation, bool leaves) {
+                    way->steps.push_back(Press(what, operation, {}, 5.0));
+                    if (leaves)
+                        way->steps.push_back(WaitUntil("wait until " + scene + " is left", Not(SceneIs(scene)), 60.0));
+                };
+                if (c.CanPress("SkipNoButton"))
+                    take("decline the skip offer", "SkipNoButton", false);
+                else if (c.CanPress("Home"))
+                    take("press Home", "Home", true);
+                else if (c.CanPress("startok"))
+                    take("press OK on the start pop-up", "startok", false);
+                else if (c.CanPress("PauseMenu"))
+                    take("open the pause menu", "PauseMenu", false);
+                else if (c.CanPress("AcceptPolicy"))
+                    take("accept the privacy notice", "AcceptPolicy", false);
+                else if (c.CanPress("AddName")) {
+                    way->steps.push_back(TypeIntoField("type her name into the name field", kAutoplayName));
+                    take("confirm the name", "AddName", false);
+                } else if (c.CanPress("PlayLevel"))
+                    take("press Play on the main menu", "PlayLevel", true);
+                else if (c.CanPress("playlevel"))
+                    take("press Play in the shop", "playlevel", true);
+                else
+                    c.Note("on " + scene + ", nothing to press that leads on yet");
+                return StepState::Running;
+            }};
+}
+
 }  // namespace
+
+AutoplayPlan WayToLevelSelection() {
+    AutoplayPlan plan{"the way to the level selection", {}};
+    plan.steps.push_back(FindTheWay(120.0));
+    plan.endsOnFailure = false;
+    return plan;
+}
 
 bool HasLevelPlan(int level, const std::string& variant) {
     if (variant.empty()) return level >= 1 && level <= 10;
@@ -266,6 +403,8 @@ std::vector<std::string> AlternativePlanNames() {
 AutoplayPlan LevelPlan(int level, const std::string& variant) {
     AutoplayPlan plan{"level " + std::to_string(level) + variant, {}};
     auto& s = plan.steps;
+    s.push_back(WaitUntil("see level " + std::to_string(level) + "'s button open on the level selection",
+                          LevelOpen(level), 10.0));
     s.push_back(Press("press level " + std::to_string(level) + "'s button on the level selection", "setLevel",
                       level - 1));
     s.push_back(WaitUntil("wait through the loading screen for the play scene", SceneIs("MainScene"), 60.0));

@@ -338,22 +338,49 @@ int RunScreenshot(const app::CommandLine& options) {
     return 0;
 }
 
-// Plays levels through the player's inputs and prints the table. Unless --data-dir names one, the run keeps
-// its settings in a scratch folder of its own, so the player's real progress is never touched.
+// A --data-dir is the player's: its settings file (with the journal files that hold its latest writes) is
+// copied into the run's scratch folder and never opened where it lies, since even opening a store may write
+// beside it (a damaged file is moved aside). False, with `error`, when a file is there but cannot be copied.
+bool CopyPlayerSettings(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
+    namespace fs = std::filesystem;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        const fs::path file = from / (std::string(engine::SettingsStore::kFileName) + suffix);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+        fs::copy_file(file, to / file.filename(), fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = fmt::format("cannot copy {} for the playthrough: {}", file.string(), ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Plays levels through the player's inputs and prints the table. The run keeps its settings (and pictures) in
+// a scratch folder of its own, so the player's real progress is never touched: with --data-dir it starts from
+// a copy of that folder's settings. A list that needs levels the store has not opened starts from the store
+// prepared with that progress before the game starts (app/Autoplay.h, PrepareProgress).
 int RunAutoplay(const app::CommandLine& options) {
     std::string error;
-    const app::AutoplayRequest request = app::ParseAutoplayRequest(*options.autoplay, error);
+    app::AutoplayRequest request = app::ParseAutoplayRequest(*options.autoplay, error);
     if (!error.empty()) {
         std::fprintf(stderr, "schoolday: %s\n", error.c_str());
         return kExitUsage;
     }
-    std::optional<app::AutoplayDataDir> scratch;
+    app::AutoplayDataDir scratch;
+    if (options.dataDir && !CopyPlayerSettings(*options.dataDir, scratch.path(), error)) {
+        std::fprintf(stderr, "schoolday: %s\n", error.c_str());
+        return 1;
+    }
     app::CommandLine withData = options;
-    if (!withData.dataDir) withData.dataDir = scratch.emplace().path();
+    withData.dataDir = scratch.path();
     // The table is the output; the game's own chatter (a debug line a frame) would drown it.
     engine::Log::SetEcho(false);
-    // --record: the recording starts from the store the game starts with.
     std::unique_ptr<engine::SettingsStore> store = OpenPlayerStore(withData);
+    const app::AutoplayPreparation preparation = app::PrepareProgress(request, store->GetInt("SavedQuest"));
+    if (preparation.savedQuest) store->SetInt("SavedQuest", *preparation.savedQuest);
+    request.fromPreparedStore = preparation.fromPreparedStore;
+    // --record: the recording starts from the store the game starts with, prepared as it is.
     std::unique_ptr<app::RunRecording> recording;
     if (options.record) {
         recording = app::RunRecording::Record(*options.record, *store, static_cast<int>(engine::UiSystem::kReferenceWidth),

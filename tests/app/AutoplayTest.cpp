@@ -1,6 +1,7 @@
 // The automatic playthrough: its request words and table lines, its taps on small UI scenes, its steering on a
-// small navmesh, and the program itself playing the first launch end to end.
+// small navmesh, its way through the game's own screens, and the program itself playing end to end.
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,14 +23,22 @@
 #include "app/AutoplayPlan.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneManager.h"
 #include "engine/SettingsStore.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/kits/Joystick.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
+#include "front_end/LoadingOnMainMenu.h"
+#include "front_end/LogoPresetation.h"
+#include "front_end/VideoLogo.h"
+#include "game_flow/GameRegistration.h"
 #include "support/TestWorld.h"
 
 extern char** environ;
@@ -106,6 +118,41 @@ TEST(AutoplayRequest, EveryAlternativePlanIsNamedInTheMistakesTextAndHasSteps) {
     }
 }
 
+// A level is chosen on the level selection, and its button is open only once the level before it is won: a
+// list is played from a store prepared beforehand exactly for the levels its own earlier wins leave locked.
+TEST(AutoplayRequest, AStoreIsPreparedOnlyForTheLevelsTheListLeavesLocked) {
+    struct Case {
+        std::string text;
+        int savedQuest;
+        std::optional<int> prepared;  // the "SavedQuest" written before the game starts
+        std::vector<bool> fromPreparedStore;
+    };
+    const Case cases[] = {
+        {"all", 0, {}, std::vector<bool>(10, false)},
+        {"1,2,3", 0, {}, {false, false, false}},  // each win opens the next
+        {"2", 1, {}, {false}},                    // the player's own progress opens it
+        {"3", 6, {}, {false}},
+        {"2", 0, 1, {true}},
+        {"10", 0, 9, {true}},
+        {"2,3", 0, 1, {true, false}},
+        {"1,2,5", 0, 4, {false, false, true}},
+        {"1b,3b,3c,9b", 0, 8, {false, true, false, true}},
+        {"3c,4", 0, 3, {true, true}},  // the hook's plan does not win its level
+        {"3c,3b", 0, 2, {true, false}},
+        {"1", -4, 0, {true}},  // a damaged count locks even the first level
+        {"frontend", 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " from SavedQuest " + std::to_string(c.savedQuest));
+        std::string error;
+        const app::AutoplayRequest request = app::ParseAutoplayRequest(c.text, error);
+        ASSERT_EQ(error, "");
+        const app::AutoplayPreparation preparation = app::PrepareProgress(request, c.savedQuest);
+        EXPECT_EQ(preparation.savedQuest, c.prepared);
+        EXPECT_EQ(preparation.fromPreparedStore, c.fromPreparedStore);
+    }
+}
+
 TEST(AutoplayTable, LinesReadAsTheTableSaysAndALostOneSaysWhy) {
     app::AutoplayResult won{"level 3", true, 84.24, 5052, 1500, 3000, 131.4, {}};
     EXPECT_EQ(app::FormatResultLine(won), "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms");
@@ -115,6 +162,15 @@ TEST(AutoplayTable, LinesReadAsTheTableSaysAndALostOneSaysWhy) {
               "\"x\": stuck");
     app::AutoplayResult hook{"level 3c", true, 46.2, 2771, 3000, 3000, 380.0, {}, {}, false};
     EXPECT_EQ(app::FormatResultLine(hook), "level 3c: done sim 46.2 s frames 2771 coins 3000 -> 3000 wall 380 ms");
+    app::AutoplayResult prepared = won;
+    prepared.fromPreparedStore = true;
+    EXPECT_EQ(app::FormatResultLine(prepared),
+              "level 3: won sim 84.2 s frames 5052 coins 1500 -> 3000 wall 131 ms (from a prepared store)");
+    prepared = lost;
+    prepared.fromPreparedStore = true;
+    EXPECT_EQ(app::FormatResultLine(prepared),
+              "level 4: lost sim 250.0 s frames 15000 coins 3000 -> 3000 wall 900 ms (from a prepared store) reason: "
+              "level 4 step 5 of 8 \"x\": stuck");
     EXPECT_EQ(app::FormatTotalLine({won, lost}),
               "total: 1 of 2 won sim 334.2 s frames 20052 coins 1500 -> 3000 wall 1031 ms");
 }
@@ -377,6 +433,101 @@ TEST(AutoplayPursuit, AimsAlongThePathFromTheNearestSegment) {
 
 namespace fs = std::filesystem;
 
+// The game's own scenes in process, from a launch or from the middle of a level: the playthrough reaches its
+// level through the screens, and between two frames it only queues input. Anything that changes between the
+// end of one frame and the start of the next is its own doing: a scene switched, the time scale or the saved
+// progress written.
+struct AutoplayInGame : ::testing::Test {
+    static void SetUpTestSuite() {
+        static bool added = false;
+        if (!added) TestWorld::AddTypes([](TypeRegistry& r) { RegisterGameTypes(r); });
+        added = true;
+    }
+    void TearDown() override { engine::Input::Reset(); }
+};
+
+class BetweenFrames : public app::AutoplayFrameWatch {
+public:
+    // Made when the game is handed to the playthrough: what it changes before its first frame counts too.
+    explicit BetweenFrames(Engine& engine) : engine_(engine), after_(Take()) {}
+    std::vector<std::string> scenes;   // the active scene, each time it changed in a frame
+    std::vector<std::string> changes;  // what changed between frames
+
+    void BeforeFrame() override {
+        const State now = Take();
+        if (after_ && now != *after_)
+            changes.push_back(fmt::format("before frame {}: {} -> {}", engine::Time::frameCount + 1, after_->Text(),
+                                          now.Text()));
+    }
+    void AfterFrame() override {
+        after_ = Take();
+        if (scenes.empty() || scenes.back() != after_->scene) scenes.push_back(after_->scene);
+    }
+
+private:
+    struct State {
+        std::string scene;
+        float timeScale = 0.0f;
+        int savedQuest = 0, level = 0;
+        bool operator==(const State&) const = default;
+        std::string Text() const {
+            return fmt::format("scene {} time scale {} SavedQuest {} Level {}", scene, timeScale, savedQuest, level);
+        }
+    };
+    State Take() const {
+        const SettingsStore& store = SettingsStore::Current();
+        return {engine_.activeScene().name(), engine::Time::timeScale, store.GetInt("SavedQuest"), store.GetInt("Level")};
+    }
+    Engine& engine_;
+    std::optional<State> after_;
+};
+
+TEST_F(AutoplayInGame, ALevelIsReachedThroughTheScreensButtonsAndNothingIsWrittenBetweenFrames) {
+    struct Case {
+        std::string what;
+        std::string request;
+        int savedQuest;     // the store as the game starts (prepared for level 2 in the first case)
+        bool paused;        // the game starts in level one, paused by its pause menu, as a level left unwon
+        std::vector<std::string> scenes;
+    };
+    const Case cases[] = {
+        {"level two from a launch, on a store prepared for it", "2", 1, false,
+         {"MainMenu", "InAppPurchase", "CrazyLevelScene", "Loading", "MainScene", "CrazyLevelScene"}},
+        {"level one from a paused level: the pause menu's Home first", "1", 0, true,
+         {"MainScene", "MainMenu", "InAppPurchase", "CrazyLevelScene", "Loading", "MainScene", "CrazyLevelScene"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A launch of the game: the front end's run-wide flags as the process starts.
+        VideoLogo::showlogo = true;
+        LogoPresetation::firstLaunch = true;
+        LoadingOnMainMenu::firsttime = true;
+        TestWorld world;
+        SettingsStore::Current().SetInt("SavedQuest", c.savedQuest);
+        ASSERT_TRUE(RegisterContentScenes(world.engine().scenes(), SCHOOLDAY_CONTENT_DIR, TestWorld::Registry()).ok());
+        if (c.paused) {
+            ASSERT_TRUE(world.engine().scenes().LoadSceneNow("MainScene"));
+            world.Step(30);
+            std::string why;
+            ASSERT_TRUE(world.Press("/Hud/PauseButton", &why)) << why;
+            world.Step(3);
+            ASSERT_EQ(engine::Time::timeScale, 0.0f);  // only a button of the game may start it again
+        } else {
+            ASSERT_TRUE(world.engine().scenes().LoadSceneNow(0));
+        }
+        std::string error;
+        app::AutoplayRequest request = app::ParseAutoplayRequest(c.request, error);
+        request.fromPreparedStore = {c.savedQuest > 0};
+        BetweenFrames watch(world.engine());
+        std::ostringstream out;
+        EXPECT_EQ(app::RunAutoplay(world.engine(), request, out, &watch), 0) << out.str();
+        EXPECT_TRUE(out.str().starts_with("level " + c.request + ": won ")) << out.str();
+        EXPECT_EQ(watch.scenes, c.scenes);
+        EXPECT_EQ(watch.changes, std::vector<std::string>{});
+        EXPECT_EQ(SettingsStore::Current().GetInt("SavedQuest"), std::stoi(c.request));  // the win's own write
+    }
+}
+
 struct ProgramRun {
     int status = -1;
     std::string out, err;
@@ -504,6 +655,51 @@ TEST_F(AutoplayProgram, TheAlternativePlansReachTheirHooksAndWinWhereTheStoryLet
     }
     EXPECT_TRUE(table[4].starts_with("total: 4 of 4 won ")) << table[4];
     EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A --data-dir is the player's: the run plays on a copy of its settings (raised to the level asked for when
+// the player has not opened it), reads the player's coins and progress from it, and leaves every file there
+// as it was, pictures included (level three's selfies).
+TEST_F(AutoplayProgram, APlayersDataDirIsReadAndNeverWritten) {
+    const fs::path player = home / "player";
+    {
+        std::unique_ptr<SettingsStore> store = SettingsStore::OpenFile(player / SettingsStore::kFileName);
+        store->SetInt("SavedQuest", 1);
+        store->SetInt("Level", 1);
+        store->SetInt("TotalScore", 700);
+        store->SetInt("PrivacyPolicy", 1);
+        store->SetInt("NameAdded", 1);
+        store->SetString("PlayerName", "Ann");
+    }
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(player)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[fs::relative(e.path(), player).string()] =
+                e.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+                                    : std::string("(folder)");
+        }
+        return files;
+    };
+    const std::map<std::string, std::string> before = snapshot();
+    ASSERT_TRUE(before.count(SettingsStore::kFileName));
+    const struct {
+        const char* level;
+        const char* line;  // how the line starts and what it holds after "ms"
+        bool prepared;
+    } cases[] = {{"2", "level 2: won ", false}, {"3", "level 3: won ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("--autoplay ") + c.level);
+        const ProgramRun run = RunSchoolday({"--headless", "--autoplay", c.level, "--data-dir", player.string()}, home);
+        std::istringstream lines(run.out);
+        std::string first;
+        std::getline(lines, first);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(first.starts_with(c.line)) << first;
+        EXPECT_NE(first.find("coins 700 -> 2200 "), std::string::npos) << first;  // the player's coins, read
+        EXPECT_EQ(first.ends_with(" ms (from a prepared store)"), c.prepared) << first;
+        EXPECT_TRUE(snapshot() == before) << "the player's data directory changed";
+    }
 }
 
 TEST_F(AutoplayProgram, ABadLevelListIsAMistakeOfTheCommandLine) {

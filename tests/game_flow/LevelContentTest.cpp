@@ -13,14 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "characters/HookItem.h"
 #include "characters/PickItem.h"
 #include "characters/PlayerController.h"
 #include "engine/GameObject.h"
 #include "engine/SettingsStore.h"
 #include "engine/Transform.h"
+#include "engine/animation/Animator.h"
+#include "engine/kits/Joystick.h"
 #include "engine/kits/MiniMapMarker.h"
 #include "engine/navigation/NavMeshSystem.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/ui/Button.h"
 #include "game_flow/LevelManager.h"
 #include "game_flow/LevelState.h"
@@ -384,6 +388,147 @@ TEST_F(LevelContentTest, LevelOnesBagZoneHandsTheGoalOnToTheSchoolParking) {
     EXPECT_TRUE(parking->GetComponent<engine::MiniMapMarker>()->isActive);
     EXPECT_FALSE(bagZone->activeSelf()) << "the bag's zone retires";
     EXPECT_FALSE(ChildAt(bagZone, "2")->activeSelf()) << "the bag left the floor";
+}
+
+// Mom's trolley in the kitchen: refused while her hands are full, then hooked with the hook button, pushed
+// by the stick with her hands held on its grips, and let go before the counter where Mom unpacks.
+TEST_F(LevelContentTest, LevelOnesTrolleyIsHookedAndPushedToTheCounterWithTheStick) {
+    world.Advance(2.5);
+    ASSERT_EQ(Utility::LevelState::CurrentLevel, 1);
+    world.Find("/GameManager")->GetComponent<Managers::GameManagerMaster>()->startok();
+    // Level one opens the tutorial: its pages are read through with their OK buttons.
+    for (int page = 0; page < 3; ++page) {
+        const std::string ok = "/LevelManager/LevelHud/TutorialPanel/Page" + std::to_string(page) + "/Ok";
+        if (world.Find(ok) && world.Find(ok)->activeInHierarchy()) world.Press(ok);
+        world.Step(2);
+    }
+    ASSERT_FALSE(world.Find("/LevelManager/LevelHud/TutorialPanel")->activeInHierarchy());
+    Ref<GameObject> player = world.Find("/Player");
+    Ref<GameObject> trolley = ChildAt(Group(1), "11");
+    Ref<GameObject> place = ChildAt(Group(1), "12");
+    Ref<GameObject> hookButton = world.Find("/Hud/HookButton");
+    Ref<GameObject> unhookButton = world.Find("/Hud/UnHookButton");
+    ASSERT_TRUE(player && trolley && place && hookButton && unhookButton);
+    ASSERT_EQ(trolley->name, "Trolley");
+    auto pc = player->GetComponent<PlayerController>();
+    auto hook = player->GetComponent<Hearth::Trolly::HookItem>();
+    auto mover = player->GetComponent<engine::CharacterController>();
+    auto animator = player->GetComponent<engine::Animator>();
+    auto stick = world.Find("/Hud/New_joystick")->GetComponent<engine::Joystick>();
+    ASSERT_TRUE(pc && hook && mover && animator && stick);
+
+    // Up to the trolley from the kitchen door's side, once with her hands full and once empty.
+    const glm::vec3 away{5.0f, 0.05f, 9.0f}, at{6.9f, 0.05f, 9.0f};
+    pc->b_PickedUp = true;
+    world.MoveAlong(*player, away, at, 10);
+    world.Step(2);
+    EXPECT_FALSE(hookButton->activeSelf()) << "no trolley for full hands";
+    world.MoveAlong(*player, at, away, 10);
+    pc->b_PickedUp = false;
+    world.MoveAlong(*player, away, at, 10);
+    world.Step(2);
+    ASSERT_TRUE(hookButton->activeSelf()) << "the trolley offers itself to empty hands";
+    EXPECT_FALSE(world.Find("/LevelManager/LevelHud/PickUpButton")->activeInHierarchy())
+        << "the counter's zone is not on the way to the trolley";
+
+    std::string why;
+    ASSERT_TRUE(world.Press(hookButton->Path(), &why)) << why;
+    world.Step(2);
+    EXPECT_TRUE(hook->attached());
+    EXPECT_FALSE(hookButton->activeSelf());
+    EXPECT_TRUE(unhookButton->activeSelf());
+    EXPECT_EQ(trolley->transform().parent(), &world.Find("/Player/TrolleyHook")->transform());
+    EXPECT_FLOAT_EQ(mover->radius, 1.0f) << "her shape covers the trolley";
+    EXPECT_FLOAT_EQ(stick->speed.x, 40.0f) << "she turns slowly while pushing";
+    const glm::vec3 stand = ChildAt(trolley, "0")->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(player->transform().position().x, player->transform().position().z),
+                            glm::vec2(stand.x, stand.z)),
+              0.05f)
+        << "she stands behind the handle";
+    for (auto [goal, grip] : {std::pair{engine::AvatarIKGoal::LeftHand, "LeftGrip"},
+                              std::pair{engine::AvatarIKGoal::RightHand, "RightGrip"}}) {
+        const glm::vec3 g = trolley->transform().Find(std::string("Handle/") + grip)->position();
+        EXPECT_FLOAT_EQ(animator->GetIKPositionWeight(goal), 1.0f) << grip;
+        EXPECT_LT(glm::distance(animator->GetIKPosition(goal), g), 0.05f) << grip << " holds the grip";
+    }
+
+    // The stick pushes her and the trolley north, to the counter.
+    const glm::vec3 from = trolley->transform().position();
+    world.PushJoystick(0.0f, 1.0f);
+    for (int i = 0; i < 300 && glm::distance(player->transform().position(), place->transform().position()) > 0.4f;
+         ++i)
+        world.Step();
+    world.ReleaseJoystick();
+    world.Step(2);
+    const glm::vec3 pushed = trolley->transform().position();
+    EXPECT_GT(pushed.z - from.z, 1.5f) << "the trolley went with her";
+    EXPECT_TRUE(world.Find("/LevelManager/LevelHud/PickUpButton")->activeInHierarchy())
+        << "at the counter Mom's unpacking can begin; she is at " << player->transform().position().x << ", "
+        << player->transform().position().y << ", " << player->transform().position().z;
+
+    ASSERT_TRUE(world.Press(unhookButton->Path(), &why)) << why;
+    world.Advance(0.5);
+    EXPECT_FALSE(hook->attached());
+    EXPECT_EQ(trolley->transform().parent(), nullptr);
+    EXPECT_LT(glm::distance(trolley->transform().position(), pushed), 0.05f) << "let go, it stays put";
+    EXPECT_FLOAT_EQ(mover->radius, 0.3f);
+    EXPECT_FLOAT_EQ(stick->speed.x, 80.0f);
+    EXPECT_FALSE(unhookButton->activeSelf());
+    world.PushJoystick(0.0f, -1.0f);  // and she steps back from it
+    world.Advance(0.5);
+    world.ReleaseJoystick();
+    world.Step(2);
+    EXPECT_NEAR(player->transform().position().y, 0.0f, 0.03f) << "she stands on the floor again";
+    EXPECT_FALSE(world.ErrorLogged("HookItem")) << "the hook found all it needs in the scene";
+}
+
+// The school van's tailgate on the parking lot, in the two levels that store something behind a tailgate:
+// standing behind it she opens it with its HUD button, which makes the stored item reachable; its close
+// button shuts it and pulls the item out of reach at once, leaving the pick-up button to the zones.
+TEST_F(LevelContentTest, TheSchoolVansTailgateOpensTheStoredItemInLevelsOneAndFour) {
+    struct Case {
+        int level;
+        const char* item;  // the stored item's child index in the level group
+    };
+    for (const Case c : {Case{1, "4"}, Case{4, "3"}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        Utility::LevelState::levelUncleared();
+        engine::SettingsStore::Current().SetInt("Level", c.level - 1);
+        world.LoadContentScene("MainScene");
+        world.Advance(2.5);
+        lm = world.Find("/LevelManager")->GetComponent<Managers::LevelManager>();
+        ASSERT_EQ(Utility::LevelState::CurrentLevel, c.level);
+        world.Find("/GameManager")->GetComponent<Managers::GameManagerMaster>()->startok();
+        world.Find("/LevelManager/LevelHud/TutorialPanel")->SetActive(false);
+        Ref<GameObject> player = world.Find("/Player");
+        Ref<GameObject> stand = world.Find("/SchoolVan/Tailgate/VanTailgateStand");
+        Ref<GameObject> open = world.Find("/Hud/OpenVanTailButton");
+        Ref<GameObject> close = world.Find("/Hud/CloseVanTailButton");
+        Ref<GameObject> pickUp = world.Find("/LevelManager/LevelHud/PickUpButton");
+        Ref<GameObject> item = ChildAt(Group(c.level), c.item);
+        ASSERT_TRUE(player && stand && open && close && pickUp && item);
+        auto box = item->GetComponent<engine::BoxCollider>();
+        ASSERT_TRUE(box);
+        EXPECT_FALSE(box->enabled()) << "out of reach while the tailgate is shut";
+
+        const glm::vec3 to = stand->transform().position() + glm::vec3(0, 0.05f, 0);
+        world.MoveAlong(*player, to + glm::vec3(-4.0f, 0, 0), to, 10);
+        world.Step(2);
+        ASSERT_TRUE(open->activeSelf()) << "the open button shows behind the van";
+        std::string why;
+        ASSERT_TRUE(world.Press(open->Path(), &why)) << why;
+        world.Step(3);
+        EXPECT_TRUE(box->enabled()) << "open, the stored item can be picked up";
+        EXPECT_TRUE(close->activeSelf());
+        const bool pickUpShown = pickUp->activeSelf();
+        ASSERT_TRUE(world.Press(close->Path(), &why)) << why;
+        world.Step(3);
+        EXPECT_FALSE(box->enabled()) << "shut, it is out of reach again";
+        EXPECT_FALSE(close->activeSelf());
+        EXPECT_EQ(pickUp->activeSelf(), pickUpShown) << "this tailgate leaves the pick-up button alone";
+        EXPECT_TRUE(world.LogHas(engine::LogLevel::Debug, "Pulled Trigger")) << "the close button pulls the item";
+    }
+    Utility::LevelState::levelUncleared();
 }
 
 TEST_F(LevelContentTest, LevelFoursTrayGoesFromTheCounterIntoHerHandsAndStaysOnTheTable) {
