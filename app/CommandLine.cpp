@@ -84,6 +84,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words) {
             if (!flag(o.types)) return fail("--types takes no value");
         } else if (name == "--fullscreen") {
             if (!flag(o.fullscreen)) return fail("--fullscreen takes no value");
+        } else if (name == "--verbose") {
+            if (!flag(o.verbose)) return fail("--verbose takes no value");
         } else if (name == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
             o.dataDir = v;
@@ -187,6 +189,8 @@ std::string Usage(const std::string& program) {
         "                          (in the window, or headless with --monkey or --autoplay)\n"
         "  --replay FILE           play a recorded input stream back headless, printing the same hashes;\n"
         "                          exits 1 when it logged an error or a line every frame for 1 s\n"
+        "  --verbose               every log line on standard error (without it, only warnings and errors);\n"
+        "                          the last run's full log is in $XDG_STATE_HOME/schoolday/last-run.log\n"
         "  --version               the game's version\n"
         "  --help                  this text\n",
         program);

@@ -17,6 +17,7 @@ struct CommandLine {
     bool checkContent = false;
     bool types = false;  // --types (with --check-content): list every registered type and its place
     bool fullscreen = false;
+    bool verbose = false;  // --verbose: every log line on stderr, not only warnings and errors
     std::optional<std::filesystem::path> dataDir;     // default: SettingsStore::DefaultDirectory()
     std::optional<std::filesystem::path> contentDir;  // default: the content folder the build knows
     std::optional<int> level;                         // --level N, N >= 1

@@ -1,5 +1,7 @@
 #include "app/CrashReporter.h"
 
+#include "app/StateFolder.h"
+
 #include <cxxabi.h>
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
@@ -398,13 +400,7 @@ void CrashOnPurpose(const std::string_view kind, std::int64_t frame) {
 
 }  // namespace
 
-fs::path CrashReporter::DefaultFolder() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/')
-        return fs::path(state) / "schoolday" / "crashes";
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return fs::path(home) / ".local" / "state" / "schoolday" / "crashes";
-    return fs::temp_directory_path() / "schoolday-crashes";
-}
+fs::path CrashReporter::DefaultFolder() { return StateFolder() / "crashes"; }
 
 void CrashReporter::Install(const fs::path& folder, const std::vector<std::string>& words) {
     std::error_code ec;

@@ -17,7 +17,8 @@ namespace app {
 // backtrace after a first warm-up call, fork through the raw system call, execve, waitpid).
 class CrashReporter {
 public:
-    // $XDG_STATE_HOME/schoolday/crashes, else ~/.local/state/schoolday/crashes.
+    // The crashes folder in the state folder (app/StateFolder.h): $XDG_STATE_HOME/schoolday/crashes, else
+    // ~/.local/state/schoolday/crashes.
     static std::filesystem::path DefaultFolder();
 
     // Catches the fatal signals and std::terminate from now on. Makes `folder` if needed; `words` is the

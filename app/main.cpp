@@ -32,6 +32,7 @@
 #include "app/LogWatch.h"
 #include "app/Monkey.h"
 #include "app/RunRecording.h"
+#include "app/StateFolder.h"
 #include "engine/Console.h"
 #include "engine/ContentCheck.h"
 #include "engine/Engine.h"
@@ -143,6 +144,24 @@ int FindContent(const app::CommandLine& options, const std::string& program) {
     engine::AnimatorController::SetContentRoot(content.dir.string());
     return 0;
 }
+
+// Every line of the run, whatever reaches stderr, also goes to last-run.log in the player's state folder, for
+// a bug report; a run that cannot write it plays on without it.
+class LastRunLog {
+public:
+    LastRunLog() {
+        const std::filesystem::path folder = app::StateFolder(), file = folder / "last-run.log";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::string error = ec.message();
+        if (!ec && engine::Log::OpenFile(file, error)) return;
+        engine::Log::Warningf("The log of this run cannot be written to {} ({}); the run goes on without it",
+                              file.string(), error);
+    }
+    ~LastRunLog() { engine::Log::CloseFile(); }
+    LastRunLog(const LastRunLog&) = delete;
+    LastRunLog& operator=(const LastRunLog&) = delete;
+};
 
 // Fatal signals and uncaught exceptions leave a report in the player's state folder.
 void InstallCrashReports(int argc, char** argv) {
@@ -476,7 +495,7 @@ int RunWindow(const app::CommandLine& options, const std::string& program) {
         focus.Changed(focused);
     };
     const glm::ivec2 size = window->drawableSize();
-    engine::Log::Debugf("Window open at {}x{}{}", size.x, size.y, window->fullscreen() ? ", full screen" : "");
+    engine::Log::Infof("Window open at {}x{}{}", size.x, size.y, window->fullscreen() ? ", full screen" : "");
     engine::SystemServices& services = engine::SystemServices::Of(engine);
     engine::RunWindowLoop(engine, *window, [&services] { return !services.quitRequested() && stopSignal == 0; });
     window->onFocusChanged = nullptr;
@@ -621,6 +640,8 @@ int main(int argc, char** argv) {
         std::printf("schoolday %s\n", SCHOOLDAY_VERSION);
         return 0;
     }
+    if (options.verbose) engine::Log::SetEchoLevel(engine::LogLevel::Debug);
+    const LastRunLog lastRunLog;
     InstallCrashReports(argc, argv);
     if (const int status = FindContent(options, program); status != 0) return status;
 

@@ -23,7 +23,7 @@ void DoorOpenOutside::SetOwnVolumeEnabled(bool enabled) {
 
 void DoorOpenOutside::OnTriggerEnter(engine::Collider& other) {
     const engine::GameObject* parent = gameObject().ParentObject();
-    engine::Log::Debug("Parent = " + (parent ? parent->name : std::string()));
+    engine::Log::Info("Parent = " + (parent ? parent->name : std::string()));
     engine::GameObject& visitor = other.gameObject();
     const std::vector<std::string> tags = Tags;
     for (const std::string& tag : tags) {

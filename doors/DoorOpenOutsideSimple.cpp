@@ -14,7 +14,7 @@ void DoorOpenOutsideSimple::describe(engine::Fields& f) {
 
 void DoorOpenOutsideSimple::OnTriggerEnter(engine::Collider& other) {
     const engine::GameObject* parent = gameObject().ParentObject();
-    engine::Log::Debug("Parent = " + (parent ? parent->name : std::string()));
+    engine::Log::Info("Parent = " + (parent ? parent->name : std::string()));
     const engine::GameObject& visitor = other.gameObject();
     const std::vector<std::string> tags = Tags;
     for (const std::string& tag : tags) {

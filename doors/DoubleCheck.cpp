@@ -24,7 +24,7 @@ void DoubleCheck::Finish() {
 void DoubleCheck::Update() {
     if (count && time > -1.0f) time -= engine::Time::deltaTime;
     if (!PlayerEntered && time < 0.0f) {
-        engine::Log::Debug("Update Items Off.");
+        engine::Log::Info("Update Items Off.");
         if (engine::GameObject* o = RoomItems.TryGet()) o->SetActive(false);
         Finish();
     }
@@ -37,7 +37,7 @@ void DoubleCheck::OnTriggerEnter(engine::Collider& other) {
         if (!visitor.CompareTag(tag)) continue;
         PlayerEntered = true;
         if (time < 0.0f) {
-            engine::Log::Debug("Items Off.");
+            engine::Log::Info("Items Off.");
             if (engine::GameObject* o = RoomItems.TryGet()) o->SetActive(false);
             Finish();
         } else if (time > 0.0f) {

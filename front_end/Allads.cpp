@@ -67,12 +67,12 @@ void Allads::CompleteMethod(bool completed) {
     store.SetInt("WatchYes", 1);
     if (store.GetInt("vedio") == 1) {
         store.SetInt("TotalScore", store.GetInt("TotalScore") + kVideoCoins);
-        engine::Log::Debug("completedvideo");
+        engine::Log::Info("completedvideo");
         store.SetInt("vedio", 0);
     }
     if (store.GetInt("vedioSkip") == 1) {
         store.SetInt("SavedQuest", store.GetInt("SavedQuest") + 1);
-        engine::Log::Debug("completedvideo");
+        engine::Log::Info("completedvideo");
         store.SetInt("vedioSkip", 0);
         engine::Engine::Get().scenes().LoadScene("CrazyLevelScene");
     }
@@ -81,7 +81,7 @@ void Allads::CompleteMethod(bool completed) {
 void Allads::InterstitialClosed(const std::string& advertiser) {
     if (!Ads().debug) return;
     const std::string line = "Interstitial closed from: " + advertiser + " -> Resume Game ";
-    engine::Log::Debug(line);
+    engine::Log::Info(line);
     Ads().ShowDebugText(line);
 }
 

@@ -159,7 +159,7 @@ void DailyRewardManage::AvailDailyReward() {
     SetAllClaimButtons(false);
     if (Days == kLadderDays) store.DeleteKey("Days");
 
-    engine::Log::Debug(std::to_string(store.GetInt("TotalScore")));
+    engine::Log::Info(std::to_string(store.GetInt("TotalScore")));
     panell->SetActive(false);
     claimcoinimage->SetActive(true);
 }

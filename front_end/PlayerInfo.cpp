@@ -55,7 +55,7 @@ void PlayerInfo::AddName() {
         return;
     }
     const std::string name = NameField->text();
-    Log::Debug(ShownName(name, name.size()));  // the log gets well-formed text too
+    Log::Info(ShownName(name, name.size()));  // the log gets well-formed text too
     SettingsStore& store = SettingsStore::Current();
     store.SetString("PlayerName", name);
     store.SetInt("NameAdded", 1);

@@ -95,13 +95,13 @@ void RateUsStarManager::test() { StartSequence(StarAnimation()); }
 
 engine::Sequence RateUsStarManager::StarAnimation() {
     for (int i = 0; i < static_cast<int>(stars.size()); ++i) {
-        engine::Log::Debug("t");
+        engine::Log::Info("t");
         OnClicked(i);
         co_await engine::Wait(0.3);
     }
     co_await engine::Wait(1.0);
     for (int i = 4; i < static_cast<int>(stars.size()); ++i) {
-        engine::Log::Debug("t2");
+        engine::Log::Info("t2");
         SetColorAlpha(stars[static_cast<std::size_t>(i)], 0.0f);
         co_await engine::Wait(0.7);
     }
@@ -127,7 +127,7 @@ void RateUsStarManager::SendEmail() {
     if (!AddressIsSafe()) return;
     // The mail composer percent-encodes the subject and body, so a space or "&" in them stays text.
     auto& system = engine::SystemServices::Get();
-    if (system.ComposeMail(mailto, subject, body)) engine::Log::Debug("url to open : " + system.opened().back());
+    if (system.ComposeMail(mailto, subject, body)) engine::Log::Info("url to open : " + system.opened().back());
 }
 
 void RateUsStarManager::describe(engine::Fields& f) {

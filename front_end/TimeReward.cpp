@@ -41,7 +41,7 @@ void TimeReward::ClaimReward() {
     store.SetInt("TotalScore", store.GetInt("TotalScore") + rewardCoins);
     coins->text = std::to_string(store.GetInt("TotalScore"));
     claimButtom->interactable = false;
-    engine::Log::Debugf("time score={}", store.GetInt("TotalScore"));
+    engine::Log::Infof("time score={}", store.GetInt("TotalScore"));
 }
 
 void TimeReward::describe(engine::Fields& f) {

@@ -26,6 +26,6 @@ Sequence loadingscene::LoadPlayScene() {
         co_await NextFrame();
     }
     if (load->failed) co_return;  // the scene manager has said why
-    Log::Debug("Loading complete");
+    Log::Info("Loading complete");
     loadobj->SetActive(false);
 }

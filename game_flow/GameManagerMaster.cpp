@@ -84,7 +84,7 @@ void GameManagerMaster::Start() {
 
     levelId = store.GetInt(levelKey);
     if (!IsLevelIndex()) {
-        Log::Debugf("Saved level index {} is not a level; no level is started", levelId);
+        Log::Infof("Saved level index {} is not a level; no level is started", levelId);
         return;
     }
     LevelState::levelUncleared();
@@ -194,7 +194,7 @@ void GameManagerMaster::Interstitial(int advertiserCode) {
 
 bool GameManagerMaster::LeaveScene(const char* button) {
     if (leaving_) {
-        Log::Debugf("{}: the scene is already being left", button);
+        Log::Infof("{}: the scene is already being left", button);
         return false;
     }
     leaving_ = true;
@@ -418,7 +418,7 @@ void GameManagerMaster::Next() {
 void GameManagerMaster::MarkLevelCompleted() {
     PlayClickSound();
     if (levelCompleted_) {
-        Log::Debug("The level is already completed; nothing more is added");
+        Log::Info("The level is already completed; nothing more is added");
         return;
     }
     levelCompleted_ = true;
@@ -539,7 +539,7 @@ engine::Sequence GameManagerMaster::ratesuss() {
     co_await engine::Wait(10.0);
     SetActive(joystick, false, "joystick");
     SetActive(rateus, true, "rateus");
-    Log::Debug("joye off");
+    Log::Info("joye off");
     co_await engine::Wait(0.5);
     // Closed within that half second ("later", "cargame"): play goes on, or nothing could unpause it.
     if (rateus && rateus->activeSelf()) Time::timeScale = 0.0f;

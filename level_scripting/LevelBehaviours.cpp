@@ -474,7 +474,7 @@ void LevelBehaviours::PerformAnimationAction() {
                     StartDialog(Player(), m_Mother, true);
                     ++actionCount;
                 } else if (actionCount == 1) {
-                    Log::Debug("Player is Sleeping Now!");
+                    Log::Info("Player is Sleeping Now!");
                     ++actionCount;
                 }
                 break;
@@ -504,7 +504,7 @@ void LevelBehaviours::UncarryAction(Ref<GameObject> /*Item*/) {
                 ++actionCount;
                 break;
             case 4:
-                Log::Debugf("actionCount {}", actionCount);
+                Log::Infof("actionCount {}", actionCount);
                 break;
             default:
                 break;

@@ -157,7 +157,7 @@ void DialogSystem::CloseDialog() {
     if (onFinish) {
         // The level hears of this conversation once per arming.
         if (auto level = Managers::LevelManager::instance) {
-            Log::Debug("DialogSystem: conversation finished, the level is told");
+            Log::Info("DialogSystem: conversation finished, the level is told");
             level->DialogFinished();
         } else {
             Log::Error("DialogSystem: there is no level manager to tell that the conversation finished");

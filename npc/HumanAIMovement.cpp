@@ -45,7 +45,7 @@ void NpcHooks::AIMeetDestination() {
         return;
     }
     if (!Managers::LevelManager::instance) {
-        engine::Log::Debug("AIMeetDestination: no level manager in this scene to report the arrival to");
+        engine::Log::Info("AIMeetDestination: no level manager in this scene to report the arrival to");
         return;
     }
     ReportArrival(Managers::LevelManager::instance->lbehaviours);

@@ -113,7 +113,7 @@ void TailOptionsLevelSpecific::Update() {
 }
 
 void TailOptionsLevelSpecific::PullExit() {
-    engine::Log::Debug("Pulled Trigger");
+    engine::Log::Info("Pulled Trigger");
     SetItemReachable(false);
 }
 

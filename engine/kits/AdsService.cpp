@@ -56,7 +56,7 @@ void AdsService::Initialize() {
     requests_.push_back("initialise");
     if (initialized_) return;
     initialized_ = true;
-    Log::Debugf("Advertising substitute initialised (consent {}); adverts are local placeholders",
+    Log::Infof("Advertising substitute initialised (consent {}); adverts are local placeholders",
                 consent_ ? (*consent_ ? "yes" : "no") : "not given");
 }
 
@@ -124,7 +124,7 @@ void AdsService::FinishRewarded(bool completed) {
 }
 
 void AdsService::ShowDebugText(const std::string& text) {
-    Log::Debugf("[ads] {}", text);
+    Log::Infof("[ads] {}", text);
     debugLines_.push_back(text);
     if (debugLines_.size() > kDebugLinesKept)
         debugLines_.erase(debugLines_.begin(), debugLines_.end() - static_cast<long>(kDebugLinesKept));

@@ -341,7 +341,7 @@ std::shared_ptr<KeptBake> BakeAll(const NavMeshGeometry& geometry, const NavMesh
     const double cells = double(bmax.x - bmin.x) * double(bmax.z - bmin.z) / (double(cfg.cs) * cfg.cs);
     if (cells > kMaxCells) {
         cfg.cs = CoarseCellSize(static_cast<float>(cfg.cs * std::sqrt(cells / kMaxCells)), settings.agentRadius);
-        Log::Debugf("Navmesh: the scene is large; building on {:.3f} cells instead of {:.3f}", cfg.cs,
+        Log::Infof("Navmesh: the scene is large; building on {:.3f} cells instead of {:.3f}", cfg.cs,
                     settings.cellSize);
     }
     cfg.ch = settings.cellHeight;

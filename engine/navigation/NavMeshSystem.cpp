@@ -148,7 +148,7 @@ void NavMeshSystem::Rebuild() {
         return;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    Log::Debugf("Navmesh of scene '{}': {} polygons from {} sources in {:.1f} ms", engine_.activeScene().name(),
+    Log::Infof("Navmesh of scene '{}': {} polygons from {} sources in {:.1f} ms", engine_.activeScene().name(),
                 mesh_->polygonCount(), used, ms);
 }
 

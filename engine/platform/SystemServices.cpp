@@ -70,7 +70,7 @@ bool SystemServices::OpenURL(const std::string& url) {
     }
     opened_.push_back(url);
     if (!launch_) {
-        Log::Debugf("Open URL (headless, not launched): {}", url);
+        Log::Infof("Open URL (headless, not launched): {}", url);
         return true;
     }
     return Launch(url);
@@ -95,7 +95,7 @@ bool SystemServices::Launch(const std::string& url) {
         return false;
     }
     children_.push_back(pid);
-    Log::Debugf("Opening {} with {}", url, opener_);
+    Log::Infof("Opening {} with {}", url, opener_);
     return true;
 }
 
@@ -123,12 +123,12 @@ std::vector<std::string> SystemServices::TakeOpened() {
 }
 
 void SystemServices::Quit() {
-    if (!quit_) Log::Debug("Quit requested");
+    if (!quit_) Log::Info("Quit requested");
     quit_ = true;
 }
 
 void SystemServices::SetOrientation(ScreenOrientation orientation) {
-    if (orientation != orientation_) Log::Debugf("Screen orientation: {}", OrientationName(orientation));
+    if (orientation != orientation_) Log::Infof("Screen orientation: {}", OrientationName(orientation));
     orientation_ = orientation;
 }
 

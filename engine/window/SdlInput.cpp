@@ -175,7 +175,7 @@ void SdlInput::OpenPad(int deviceIndex) {
         }
     pads_.push_back({c, id});
     const char* name = SDL_GameControllerName(c);
-    Log::Debugf("Gamepad connected: {}", name ? name : "unnamed");
+    Log::Infof("Gamepad connected: {}", name ? name : "unnamed");
 }
 
 void SdlInput::ClosePad(int instanceId) {
@@ -183,7 +183,7 @@ void SdlInput::ClosePad(int instanceId) {
     if (it == pads_.end()) return;
     SDL_GameControllerClose(it->controller);
     pads_.erase(it);
-    Log::Debug("Gamepad disconnected");
+    Log::Info("Gamepad disconnected");
     // A pad pulled out mid-push must not leave the stick or a button held.
     if (pads_.empty()) {
         for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a)

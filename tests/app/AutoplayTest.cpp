@@ -538,11 +538,13 @@ ProgramRun RunSchoolday(const std::vector<std::string>& args, const fs::path& ho
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY="))
+        if (entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("XDG_STATE_HOME=") ||
+            entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY="))
             continue;
         env.push_back(entry);
     }
     env.push_back("XDG_DATA_HOME=" + (home / "xdg").string());
+    env.push_back("XDG_STATE_HOME=" + (home / "state").string());  // the run's log and any crash report
     std::vector<std::string> argv{SCHOOLDAY_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv, cenv;

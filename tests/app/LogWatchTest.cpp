@@ -39,7 +39,7 @@ TEST(LogWatch, ErrorsAndLinesOfEveryFrameForASecondAreProblemsNamedWithTheirFirs
          {"WARN logged every frame for 60 frames, first at frame 1: no rigid body on /Player"}},
         {"a debug line from frame 11 on, for a long time: reported once", 300,
          [&](int f) { return f > 10 ? std::vector{debug} : std::vector<LogLine>{}; },
-         {"LOG logged every frame for 60 frames, first at frame 11: score=0"}},
+         {"DEBUG logged every frame for 60 frames, first at frame 11: score=0"}},
         {"every other frame is not every frame", 200,
          [&](int f) { return f % 2 ? std::vector{warning} : std::vector<LogLine>{}; }, {}},
         {"three times a frame for 40 frames counts 40 frames", 40,
@@ -68,7 +68,7 @@ TEST(LogWatch, ASecondIsCountedInTheRunsOwnStepAndEachFrameReportsOnlyWhatItBrou
     for (int f = 1; f < 30; ++f) EXPECT_TRUE(slow.Frame({line}, {}).empty()) << f;
     const std::vector<std::string> found = slow.Frame({line}, {});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0], "LOG logged every frame for 30 frames, first at frame 1: tick");  // no `when`: the frame
+    EXPECT_EQ(found[0], "DEBUG logged every frame for 30 frames, first at frame 1: tick");  // no `when`: the frame
     EXPECT_TRUE(slow.Frame({line}, {}).empty());
     EXPECT_EQ(slow.problems().size(), 1u);
 }

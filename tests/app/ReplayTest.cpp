@@ -385,17 +385,18 @@ struct ReplayProcess : ::testing::Test {
         fs::remove_all(root, ignored);
     }
 
-    // Runs schoolday with an argument vector (no shell), its own XDG_DATA_HOME and no display.
+    // Runs schoolday with an argument vector (no shell), its own XDG data and state folders and no display.
     Program Run(const std::vector<std::string>& args) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-                entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("TZ="))
+                entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("XDG_STATE_HOME=") || entry.starts_with("TZ="))
                 continue;
             env.push_back(entry);
         }
         env.push_back("XDG_DATA_HOME=" + (root / "xdg").string());
+        env.push_back("XDG_STATE_HOME=" + (root / "state").string());  // the run's log and any crash report
         std::vector<std::string> argv{SCHOOLDAY_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         auto pointers = [](std::vector<std::string>& words) {

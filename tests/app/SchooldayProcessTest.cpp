@@ -229,6 +229,81 @@ TEST_F(SchooldayProcess, TheConsoleAnswersEveryCommandAndGoesOnAfterMistakes) {
     EXPECT_EQ(Console(root / "D", "").out, "bye\n");  // an empty input still ends cleanly
 }
 
+// The lines of `text` that start with one of `prefixes`.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::vector<std::string>& prefixes) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        for (const std::string& prefix : prefixes)
+            if (line.starts_with(prefix)) {
+                lines.push_back(line);
+                break;
+            }
+    return lines;
+}
+
+TEST_F(SchooldayProcess, StderrShowsWarningsAndErrorsUnlessVerboseAndTheLastRunLogHoldsEveryLine) {
+    // A damaged settings file gives an error; the main menu's frames give the score at debug level; the
+    // start gives info lines.
+    const fs::path data = root / "D", log = root / "state" / "schoolday" / "last-run.log";
+    const std::string input = "load MainMenu\nstep 3\nquit\n";
+    const std::vector<std::string> all{"DEBUG ", "LOG ", "WARN ", "ERROR "};
+    struct Case {
+        std::vector<std::string> extra;
+        std::vector<std::string> onStderr;  // the levels stderr shows
+    };
+    const Case cases[] = {
+        {{}, {"WARN ", "ERROR "}},
+        {{"--verbose"}, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.empty() ? "default" : c.extra[0]);
+        fs::create_directories(data);
+        WriteFile(data / "settings.db", "not a database");
+        fs::create_directories(log.parent_path());
+        WriteFile(log, "a line of the run before\n");
+        std::vector<std::string> args{"--headless", "--console", "--data-dir", data.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Outcome run = Run(args, input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "ok\nok\nbye\n") << run.err;
+
+        // The file is this run's alone, with every level in it, the score of each frame at debug level.
+        const std::string file = ReadFile(log);
+        EXPECT_EQ(file.find("a line of the run before"), std::string::npos) << file;
+        const std::vector<std::string> fileLines = LinesStartingWith(file, all);
+        EXPECT_EQ(LinesStartingWith(file, {""}), fileLines) << "a line of an unknown level:\n" << file;
+        EXPECT_GE(LinesStartingWith(file, {"DEBUG score="}).size(), 3u) << file;
+        EXPECT_TRUE(LinesStartingWith(file, {"LOG score="}).empty()) << file;
+        EXPECT_FALSE(LinesStartingWith(file, {"LOG "}).empty()) << file;
+        EXPECT_EQ(LinesStartingWith(file, {"ERROR SettingsStore: "}).size(), 1u) << file;
+
+        // stderr carries exactly the file's lines of the levels it shows, in the same order.
+        EXPECT_EQ(LinesStartingWith(run.err, all), LinesStartingWith(file, c.onStderr)) << run.err;
+        EXPECT_EQ(LinesStartingWith(run.err, {""}), LinesStartingWith(run.err, all)) << run.err;
+        fs::remove_all(data);
+    }
+}
+
+TEST_F(SchooldayProcess, TheConsoleLogAnswersDebugLinesThatStderrLeavesOut) {
+    const Outcome run = Console(root / "D", "load MainMenu\nstep 2\nlog\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(LinesStartingWith(run.out, {"DEBUG score=0"}).size(), 2u) << run.out;
+    EXPECT_EQ(run.err.find("score="), std::string::npos) << run.err;
+}
+
+TEST_F(SchooldayProcess, ARunThatCannotWriteItsLogPlaysOnWithOneWarning) {
+    // The state folder's place is taken by a file, so neither the log nor its folder can be made.
+    WriteFile(root / "state", "in the way");
+    const Outcome run = Console(root / "D", "prefs setint Level 2\nprefs get Level\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ok\n2\nbye\n");
+    const std::vector<std::string> warnings =
+        LinesStartingWith(run.err, {"WARN The log of this run cannot be written"});
+    ASSERT_EQ(warnings.size(), 1u) << run.err;
+    EXPECT_NE(warnings[0].find((root / "state" / "schoolday" / "last-run.log").string()), std::string::npos);
+}
+
 // A small content folder: build.json and the given scene files.
 void WriteContent(const fs::path& dir, const std::string& build,
                   const std::vector<std::pair<std::string, std::string>>& scenes) {
@@ -567,19 +642,19 @@ TEST_F(SchooldayProcess, StopSignalsEndTheGameAsQuitDoes) {
 // main menu and closes cleanly when the system asks it to (SIGTERM arrives as SDL's quit event).
 TEST_F(SchooldayProcess, TheWindowOpensAtTheAskedSizeAndClosesCleanly) {
     const fs::path data = root / "D";
-    const pid_t pid = Start({"--size", "640x360", "--data-dir", data.string()}, {}, kNoSuchDisplay,
+    const pid_t pid = Start({"--size", "640x360", "--data-dir", data.string(), "--verbose"}, {}, kNoSuchDisplay,
                             {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     ASSERT_GT(pid, 0);
     // The loop has run frames once the main menu's Update, which logs the coins in every frame, has written
-    // its line a few times after the window opened; only then is it asked to close.
+    // its debug line a few times after the window opened (--verbose shows it); only then is it asked to close.
     bool open = false, framesRan = false;
     for (int tries = 0; tries < 600 && !framesRan; ++tries) {  // up to a minute on a slow machine
         const std::string err = ReadFile(root / "stderr");
         const std::size_t at = err.find("Window open at");
         open = at != std::string::npos;
         int frames = 0;
-        for (std::size_t line = open ? err.find("LOG score=", at) : std::string::npos; line != std::string::npos;
-             line = err.find("LOG score=", line + 1))
+        for (std::size_t line = open ? err.find("DEBUG score=", at) : std::string::npos; line != std::string::npos;
+             line = err.find("DEBUG score=", line + 1))
             ++frames;
         framesRan = frames >= 3;
         if (!framesRan) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -677,6 +752,9 @@ TEST_F(SchooldayProcess, AFatalSignalOrUncaughtExceptionLeavesAReportWithBacktra
         EXPECT_NE(report.find(" main at "), std::string::npos) << report;
         EXPECT_NE(report.find("app/main.cpp:"), std::string::npos) << report;
         EXPECT_NE(report.find("  ERROR Crashing on purpose (" + c.kind + ") at frame 90,"), std::string::npos) << report;
+        // An error line reaches the run's log file at once, so a crash right after it does not lose it.
+        const std::string log = ReadFile(root / "state" / "schoolday" / "last-run.log");
+        EXPECT_NE(log.find("\nERROR Crashing on purpose (" + c.kind + ") at frame 90,"), std::string::npos) << log;
         // The input so far lies beside the report and ends at the crash; the run's working copy is gone.
         fs::path recording = reports[0];
         recording.replace_extension(".input");

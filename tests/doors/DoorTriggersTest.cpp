@@ -186,7 +186,7 @@ TEST_F(DoorTriggersTest, TheRoomStaysOnOnlyIfThePlayerReachesTheDoubleCheckWithi
         EXPECT_TRUE(kitchen.activeSelf());  // 9.9 s after the opening
         fresh.Advance(0.3);
         EXPECT_EQ(kitchen.activeSelf(), c.kitchenOn);
-        EXPECT_EQ(fresh.LogHas(LogLevel::Debug, "Update Items Off."), !c.kitchenOn);
+        EXPECT_EQ(fresh.LogHas(LogLevel::Info, "Update Items Off."), !c.kitchenOn);
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(DoorTriggersTest, ALateVisitorAtASpentDoubleCheckSwitchesTheRoomOff) {
     next.SetActive(true);
     check.OnTriggerEnter(Visitor("Girl", "Player"));
     EXPECT_FALSE(next.activeSelf());
-    EXPECT_TRUE(world.LogHas(LogLevel::Debug, "Items Off."));
+    EXPECT_TRUE(world.LogHas(LogLevel::Info, "Items Off."));
 }
 
 TEST_F(DoorTriggersTest, OutsideDoorOpensTheRoomArmsItsDoubleCheckAndShutsAfterFiveSeconds) {
@@ -211,7 +211,7 @@ TEST_F(DoorTriggersTest, OutsideDoorOpensTheRoomArmsItsDoubleCheckAndShutsAfterF
     world.Step();
     Collider& girl = Visitor("Girl", "Player");
     trigger.OnTriggerEnter(girl);
-    EXPECT_TRUE(world.LogHas(LogLevel::Debug, "Parent = Door"));
+    EXPECT_TRUE(world.LogHas(LogLevel::Info, "Parent = Door"));
     EXPECT_TRUE(anim.GetBool("openDoor"));
     EXPECT_FALSE(outsideBox.enabled());
     EXPECT_TRUE(room.activeSelf());

@@ -509,10 +509,11 @@ TEST_F(ConsoleTest, LoadSwitchesScenesByNameOrBuildIndex) {
 
 TEST_F(ConsoleTest, LogAnswersTheLinesSinceTheLastLog) {
     engine::Log::Clear();
-    engine::Log::Debug("hello");
+    engine::Log::Debug("score=3");
+    engine::Log::Info("hello");
     engine::Log::Warning("careful");
     engine::Log::Error("two\nlines");
-    EXPECT_EQ(Do("log"), "LOG hello\nWARN careful\nERROR two\\nlines\nend");
+    EXPECT_EQ(Do("log"), "DEBUG score=3\nLOG hello\nWARN careful\nERROR two\\nlines\nend");
     EXPECT_EQ(Do("log"), "end");
     EXPECT_EQ(Do("log now"), "error: usage: log");
 }

@@ -120,7 +120,7 @@ TEST_F(RatingTest, TheFeedbackMailComesFromTheGameSettingsWithSubjectAndBodyEnco
     rating->SendEmail();
     EXPECT_EQ(system.TakeOpened(), std::vector<std::string>{
                                        "mailto:help@example.com?subject=a%20b%26c&body=x%3D1%3F%26to%3Devil%40example.com"});
-    EXPECT_TRUE(world.LogHas(LogLevel::Debug, "url to open : mailto:help@example.com?subject=a%20b%26c"));
+    EXPECT_TRUE(world.LogHas(LogLevel::Info, "url to open : mailto:help@example.com?subject=a%20b%26c"));
 
     rating->mailto = "help@example.com?cc=evil@example.com";
     rating->SendEmail();

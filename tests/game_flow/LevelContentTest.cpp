@@ -526,7 +526,7 @@ TEST_F(LevelContentTest, TheSchoolVansTailgateOpensTheStoredItemInLevelsOneAndFo
         EXPECT_FALSE(box->enabled()) << "shut, it is out of reach again";
         EXPECT_FALSE(close->activeSelf());
         EXPECT_EQ(pickUp->activeSelf(), pickUpShown) << "this tailgate leaves the pick-up button alone";
-        EXPECT_TRUE(world.LogHas(engine::LogLevel::Debug, "Pulled Trigger")) << "the close button pulls the item";
+        EXPECT_TRUE(world.LogHas(engine::LogLevel::Info, "Pulled Trigger")) << "the close button pulls the item";
     }
     Utility::LevelState::levelUncleared();
 }

@@ -576,7 +576,7 @@ TEST_F(LevelBehavioursTable, EveryHookActsAsItsLevelAndCounterSay) {
          }},
         {4, Hook::Uncarry, 2, 2,
          [](StoryScene& s, const std::string& w) {
-             EXPECT_TRUE(s.world.LogHas(engine::LogLevel::Debug, "actionCount 2")) << w;
+             EXPECT_TRUE(s.world.LogHas(engine::LogLevel::Info, "actionCount 2")) << w;
              NotWon(s, w);
          }},
         {4, Hook::Generic, 0, 0,
@@ -724,7 +724,7 @@ TEST_F(LevelBehavioursTable, EveryHookActsAsItsLevelAndCounterSay) {
          [](StoryScene& s, const std::string& w) { EXPECT_TRUE(s.DialogStarted(3, "Player", "Mother")) << w; }},
         {9, Hook::Animation, 1, 2,
          [](StoryScene& s, const std::string& w) {
-             EXPECT_TRUE(s.world.LogHas(engine::LogLevel::Debug, "Player is Sleeping Now!")) << w;
+             EXPECT_TRUE(s.world.LogHas(engine::LogLevel::Info, "Player is Sleeping Now!")) << w;
              Nothing(s, w);
          }},
         {9, Hook::Generic, 0, 0,

@@ -80,7 +80,7 @@ struct DialogScene {
     static int LevelNotices() {
         const auto& lines = engine::Log::Peek();
         return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const engine::LogLine& l) {
-            return l.level == engine::LogLevel::Debug &&
+            return l.level == engine::LogLevel::Info &&
                    l.message.find("conversation finished, the level is told") != std::string::npos;
         }));
     }

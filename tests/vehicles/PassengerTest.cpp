@@ -301,5 +301,5 @@ TEST_F(LevelSpecificTailgateTest, LeavesThePickUpButtonAloneAndThePullHandleLock
     tail.isChecking = false;  // stop the watch, so only the handle acts
     tail.PullExit();
     EXPECT_FALSE(Reachable(levelOne, 4));
-    EXPECT_TRUE(world.LogHas(LogLevel::Debug, "Pulled Trigger"));
+    EXPECT_TRUE(world.LogHas(LogLevel::Info, "Pulled Trigger"));
 }
