@@ -451,6 +451,7 @@ TEST_F(SchooldayProcess, CommandLineMistakesAndMissingPiecesExitWithStatusTwo) {
         {{"--screenshot", "x.png"}, "", "--screenshot needs --frames"},
         {{"--console"}, "", "--console needs --headless"},
         {{"--headless=yes"}, "", "--headless takes no value"},
+        {{"--verbose=2"}, "", "--verbose takes no value"},
         {{"--data-dir"}, "", "--data-dir needs a directory"},
         {{"--headless"}, "", "--headless needs something to do"},
         {{"--types"}, "", "--types goes with --check-content"},
