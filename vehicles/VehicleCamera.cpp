@@ -64,9 +64,10 @@ void VehicleCamera::CamSwitch() {
 
 float VehicleCamera::AdjustLineOfSight(const glm::vec3& from, const glm::vec3& direction) const {
     engine::RaycastHit hit;
-    if (distance > 0.0f && engine::Physics::Raycast(from, direction, hit, distance, lineOfSightMask))
-        return hit.distance;
-    return distance;
+    const float margin = std::max(wallMargin, 0.0f);
+    if (distance > 0.0f && engine::Physics::Raycast(from, direction, hit, distance + margin, lineOfSightMask))
+        return std::clamp(hit.distance - margin, 0.0f, distance);
+    return std::max(distance, 0.0f);
 }
 
 void VehicleCamera::LateUpdate() {
@@ -114,8 +115,29 @@ void VehicleCamera::Place(engine::Transform& followed, float heading) {
     engine::Transform& own = transform();
     own.SetEulerAngles({Angle, heading, 0.0f});
     const glm::vec3 back = own.rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
-    const glm::vec3 lookOver = followed.position() + glm::vec3(0.0f, height, 0.0f);
-    own.SetPosition(lookOver + back * AdjustLineOfSight(lookOver, back));
+    const float margin = std::max(wallMargin, 0.0f);
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    const float headLift = std::min(headHeight, height);
+    const glm::vec3 head = followed.position() + up * headLift;
+    // Under a low ceiling (below the stairs, say) the look-over point comes down to stay under it.
+    float lift = height;
+    engine::RaycastHit above;
+    if (height > headLift && engine::Physics::Raycast(head, up, above, height - headLift + margin, lineOfSightMask))
+        lift = std::max(headLift, headLift + above.distance - margin);
+    const glm::vec3 lookOver = followed.position() + up * lift;
+    float reach = AdjustLineOfSight(lookOver, back);
+    // The look-over point sees over a wall or under a ceiling that still hides her: pull in until the
+    // line from her head to the camera is clear too. Each pass lands nearer; a few are enough.
+    for (int pass = 0; pass < 8 && reach > 0.0f; ++pass) {
+        const glm::vec3 toCamera = lookOver + back * reach - head;
+        const float length = glm::length(toCamera);
+        engine::RaycastHit hit;
+        if (length < 1e-4f ||
+            !engine::Physics::Raycast(head, toCamera / length, hit, length + margin, lineOfSightMask))
+            break;
+        reach *= std::max(hit.distance - margin, 0.0f) / length;
+    }
+    own.SetPosition(lookOver + back * reach);
 }
 
 void VehicleCamera::SnapToTarget() {
@@ -137,6 +159,8 @@ void VehicleCamera::describe(engine::Fields& f) {
     f.field("Angle", &VehicleCamera::Angle);
     f.field("cameraSwitchView", &VehicleCamera::cameraSwitchView);
     f.field("lineOfSightMask", &VehicleCamera::lineOfSightMask);
+    f.field("headHeight", &VehicleCamera::headHeight);
+    f.field("wallMargin", &VehicleCamera::wallMargin);
     f.readOnly("yVelocity", &VehicleCamera::yVelocity);
     f.readOnly("Switch", &VehicleCamera::Switch);
     f.op("SnapToTarget", &VehicleCamera::SnapToTarget);

@@ -25,6 +25,8 @@ public:
     float Angle = 20.0f;    // pitch, degrees
     std::vector<engine::Ref<engine::Transform>> cameraSwitchView;  // entry 0: the selfie view
     int lineOfSightMask = 0;  // layers that block the view (bit N = layer N)
+    float headHeight = 1.5f;  // the point of the target that must stay in view, above its origin
+    float wallMargin = 0.35f; // kept from a wall in the way: more than the near clip plane (0 if negative)
 
     void Start() override;
     void LateUpdate() override;
@@ -34,7 +36,8 @@ public:
     // Behind `target` at once, turned its way, also while switched off: for a set-up that has just
     // moved the player under a paused camera, so that the pause does not show the old view.
     void SnapToTarget();
-    // How far the camera may go from `target` along `direction` before something blocks it.
+    // How far the camera may go from `target` along `direction` before something blocks it, less the
+    // wall margin.
     float AdjustLineOfSight(const glm::vec3& target, const glm::vec3& direction) const;
 
     // 0 = following; k > 0 = at viewpoint k - 1.

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +33,9 @@
 #include "engine/input/Input.h"
 #include "engine/kits/Joystick.h"
 #include "engine/navigation/NavMeshSource.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -40,6 +45,7 @@
 #include "front_end/VideoLogo.h"
 #include "game_flow/GameRegistration.h"
 #include "support/TestWorld.h"
+#include "vehicles/VehicleCamera.h"
 
 extern char** environ;
 
@@ -526,6 +532,117 @@ TEST_F(AutoplayInGame, ALevelIsReachedThroughTheScreensButtonsAndNothingIsWritte
         EXPECT_EQ(watch.changes, std::vector<std::string>{});
         EXPECT_EQ(SettingsStore::Current().GetInt("SavedQuest"), std::stoi(c.request));  // the win's own write
     }
+}
+
+// The follow camera along every level's playthrough: once it has settled behind whom it follows, the girl's
+// head is always in view, with no wall between them and the camera not in or against one, and the camera
+// is never over the ceiling of her storey. A wall is anything solid one cannot see through: a box at least
+// 2 m tall and 1 m wide, whatever its layer, so that a wall left off the camera's line-of-sight layer is
+// caught too.
+class FollowCameraWatch : public app::AutoplayFrameWatch {
+public:
+    explicit FollowCameraWatch(Engine& engine) : engine_(engine) {}
+    int checked = 0, violations = 0;
+    std::vector<std::string> examples;  // the first two for each wall
+    std::map<std::string, int> byWall;
+
+    void AfterFrame() override {
+        if (engine_.activeScene().name() != "MainScene") {
+            settledAt_ = -1;
+            inLevel_ = false;
+            return;
+        }
+        if (!inLevel_) ++level_;
+        inLevel_ = true;
+        GameObject* cameraObject = engine_.activeScene().Find("/LevelManager/PlayerCamera").TryGet();
+        CameraRelated::VehicleCamera* camera =
+            cameraObject ? cameraObject->GetComponent<CameraRelated::VehicleCamera>().TryGet() : nullptr;
+        Transform* followed = camera ? camera->target.TryGet() : nullptr;
+        if (!camera || !camera->isActiveAndEnabled() || camera->SwitchState() != 0 || !followed) {
+            settledAt_ = -1;
+            return;
+        }
+        // The play framing comes two seconds into a level, and a new target is met at once.
+        if (settledAt_ < 0 || followed != lastFollowed_) settledAt_ = engine::Time::frameCount + 180;
+        lastFollowed_ = followed;
+        if (engine::Time::frameCount < settledAt_ || engine::Time::frameCount % 5 != 0) return;
+        ++checked;
+        const glm::vec3 eye = cameraObject->transform().position();
+        const glm::vec3 head = followed->position() + glm::vec3(0.0f, 1.5f, 0.0f);
+        const glm::vec3 toEye = eye - head;
+        const float length = glm::length(toEye) + kTouching;
+        if (length <= kTouching) return;
+        const glm::vec3 dir = toEye / glm::length(toEye);
+        // From the head outwards: a wall the camera sits in is entered before the camera is reached.
+        float travelled = 0.0f;
+        for (int pass = 0; pass < 16 && travelled < length; ++pass) {
+            engine::RaycastHit hit;
+            if (!engine::Physics::Raycast(head + dir * travelled, dir, hit, length - travelled,
+                                          engine::Physics::AllLayers))
+                return;
+            Collider* collider = hit.collider.TryGet();
+            if (collider && (IsWall(*collider, *followed) || IsCeiling(*collider, hit, *followed))) {
+                ++violations;
+                const std::string wall = collider->gameObject().Path();
+                if (++byWall[wall] <= 2)
+                    examples.push_back(fmt::format("frame {} level {}: camera ({:.2f}, {:.2f}, {:.2f}) {:.2f} m from "
+                                                   "the head, {} at {:.2f} m (layer {})",
+                                                   engine::Time::frameCount, level_,
+                                                   eye.x, eye.y, eye.z, glm::length(toEye),
+                                                   wall, travelled + hit.distance,
+                                                   collider->gameObject().layer()));
+                return;
+            }
+            travelled += hit.distance + 0.01f;
+        }
+    }
+
+private:
+    // Looked for a little beyond the camera too: a camera flush with a wall has its near clip plane in it.
+    static constexpr float kTouching = 0.05f;
+
+    static bool IsWall(const Collider& collider, const Transform& followed) {
+        if (collider.transform().IsChildOf(followed)) return false;  // the car or bike she rides
+        const auto* box = dynamic_cast<const BoxCollider*>(&collider);
+        if (!box) return false;
+        const glm::vec3 size = glm::abs(box->size * collider.transform().lossyScale());
+        return collider.gameObject().layer() == 11 || (size.y >= 2.0f && std::max(size.x, size.z) >= 1.0f);
+    }
+
+    // A floor above her seen from below (a slab at least 1 m each way): the camera is in the storey above.
+    static bool IsCeiling(const Collider& collider, const engine::RaycastHit& hit, const Transform& followed) {
+        if (collider.transform().IsChildOf(followed) || hit.normal.y > -0.5f) return false;
+        const auto* box = dynamic_cast<const BoxCollider*>(&collider);
+        if (!box) return false;
+        const glm::vec3 size = glm::abs(box->size * collider.transform().lossyScale());
+        return size.y <= 0.3f && std::min(size.x, size.z) >= 1.0f;
+    }
+
+    Engine& engine_;
+    long long settledAt_ = -1;
+    Transform* lastFollowed_ = nullptr;
+    bool inLevel_ = false;
+    int level_ = 0;  // levels played, counted as the play scene comes up
+};
+
+TEST_F(AutoplayInGame, TheFollowCameraKeepsTheGirlInViewAlongEveryLevel) {
+    VideoLogo::showlogo = true;
+    LogoPresetation::firstLaunch = true;
+    LoadingOnMainMenu::firsttime = true;
+    TestWorld world;
+    ASSERT_TRUE(RegisterContentScenes(world.engine().scenes(), SCHOOLDAY_CONTENT_DIR, TestWorld::Registry()).ok());
+    ASSERT_TRUE(world.engine().scenes().LoadSceneNow(0));
+    std::string error;
+    const app::AutoplayRequest request = app::ParseAutoplayRequest("all", error);
+    FollowCameraWatch watch(world.engine());
+    std::ostringstream out;
+    EXPECT_EQ(app::RunAutoplay(world.engine(), request, out, &watch), 0) << out.str();
+    EXPECT_GT(watch.checked, 1000) << "the camera was hardly ever following";
+    std::string examples;
+    for (const std::string& e : watch.examples) examples += e + "\n";
+    for (const auto& [wall, frames] : watch.byWall) examples += fmt::format("{}: {} frames\n", wall, frames);
+    EXPECT_EQ(watch.violations, 0) << "of " << watch.checked << " frames checked:\n" << examples;
+    std::cout << "follow camera: " << watch.violations << " of " << watch.checked << " frames checked had a wall in the way\n";
 }
 
 struct ProgramRun {

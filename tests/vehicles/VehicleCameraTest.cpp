@@ -131,22 +131,87 @@ TEST_F(VehicleCameraTest, OnlyAWallOnTheLineOfSightMaskPullsTheCameraIn) {
         const char* name;
         int wallLayer;
         int mask;
+        float distance;
         float reach;
     };
+    // The camera stops the wall margin short of a wall, so that its near clip plane stays out of it.
+    const float kept = 2.5f - camera.wallMargin;
     const std::vector<Case> cases = {
-        {"empty mask", 9, 0, 5.0f},
-        {"wall's layer not in the mask", 9, Physics::LayerBit(12), 5.0f},
-        {"wall's layer in the mask", 9, Physics::LayerBit(9) | Physics::LayerBit(12), 2.5f},
+        {"empty mask", 9, 0, 5.0f, 5.0f},
+        {"wall's layer not in the mask", 9, Physics::LayerBit(12), 5.0f, 5.0f},
+        {"wall's layer in the mask", 9, Physics::LayerBit(9) | Physics::LayerBit(12), 5.0f, kept},
+        {"wall just beyond the distance, within the margin", 9, Physics::LayerBit(9), 2.4f, kept},
+        {"wall beyond the distance and the margin", 9, Physics::LayerBit(9), 2.0f, 2.0f},
     };
     for (const Case& k : cases) {
         PastStartFraming();
-        Frame(5.0f, 1.0f, 0.0f);
+        Frame(k.distance, 1.0f, 0.0f);
         camera.lineOfSightMask = k.mask;
         GameObject& wall = Wall(k.wallLayer, -3.0f);  // its near face 2.5 behind the look-over point
         world.Step(2);
         ExpectNear(cameraObject.transform().position(), {0.0f, 1.0f, -k.reach}, k.name);
         EXPECT_NEAR(camera.AdjustLineOfSight({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}), k.reach, kTol) << k.name;
         DestroyImmediate(wall);
+    }
+}
+
+// A low wall the look-over point sees over still hides her head: the camera comes in until the line from
+// her head is clear, and no further.
+TEST_F(VehicleCameraTest, AWallHidingTheHeadBelowTheLookOverLinePullsTheCameraIn) {
+    struct Case {
+        const char* name;
+        int mask;
+        bool pulledIn;
+    };
+    const std::vector<Case> cases = {{"wall not in the mask", 0, false}, {"wall in the mask", Physics::LayerBit(9), true}};
+    for (const Case& k : cases) {
+        PastStartFraming();
+        Frame(5.0f, 2.5f, 0.0f);
+        camera.lineOfSightMask = k.mask;
+        auto& wall = world.Create("LowWall");  // top at 2.2 m, under the look-over point; near face 2.5 back
+        wall.SetLayer(9);
+        wall.transform().SetPosition({0.0f, 1.1f, -3.0f});
+        wall.AddComponent<BoxCollider>().size = {4.0f, 2.2f, 1.0f};
+        world.Step(2);
+        const glm::vec3 at = cameraObject.transform().position();
+        EXPECT_NEAR(at.y, 2.5f, kTol) << k.name;
+        EXPECT_NEAR(at.x, 0.0f, kTol) << k.name;
+        if (!k.pulledIn) {
+            EXPECT_NEAR(at.z, -5.0f, kTol) << k.name;
+        } else {
+            EXPECT_GT(at.z, -2.5f + 0.3f) << k.name << ": the near plane stays out of the wall";
+            EXPECT_LT(at.z, -1.5f) << k.name << ": no nearer than the wall asks";
+            const glm::vec3 head{0.0f, camera.headHeight, 0.0f};
+            EXPECT_FALSE(Physics::Raycast(head, at - head, glm::length(at - head), Physics::AllLayers)) << k.name;
+        }
+        DestroyImmediate(wall);
+    }
+}
+
+// A ceiling lower than the look-over point (under the stairs): the camera comes down to stay beneath it,
+// never below her head.
+TEST_F(VehicleCameraTest, UnderALowCeilingTheLookOverPointComesDownBelowIt) {
+    struct Case {
+        const char* name;
+        float ceiling;  // underside above her feet
+        float y;        // where the camera ends up
+    };
+    PastStartFraming();
+    const std::vector<Case> cases = {
+        {"ceiling above the look-over point", 4.0f, 2.5f},
+        {"ceiling between head and look-over point", 2.0f, 2.0f - camera.wallMargin},
+        {"ceiling just over her head", 1.6f, camera.headHeight},
+    };
+    for (const Case& k : cases) {
+        Frame(5.0f, 2.5f, 0.0f);
+        camera.lineOfSightMask = Physics::LayerBit(9);
+        auto& slab = world.Create("Slab");
+        slab.SetLayer(9);
+        slab.transform().SetPosition({0.0f, k.ceiling + 0.1f, 0.0f});
+        slab.AddComponent<BoxCollider>().size = {20.0f, 0.2f, 20.0f};
+        world.Step(2);
+        ExpectNear(cameraObject.transform().position(), {0.0f, k.y, -5.0f}, k.name);
+        DestroyImmediate(slab);
     }
 }
 

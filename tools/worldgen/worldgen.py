@@ -183,8 +183,8 @@ def house():
     s += wall_z("WestWall", 0, 16, -10, 0, 6.5, hw)
     s += wall_z("EastWall", 0, 16, 10, 0, 6.5, hw, gaps=[(12, 2.0)])
     # above the front door and kitchen door
-    s.append(box("FrontLintel", -1, 1, 2.4, 6.5, -0.1, 0.1, hw, walk=False))
-    s.append(box("KitchenLintel", 9.9, 10.1, 2.4, 6.5, 11, 13, hw, walk=False))
+    s.append(dict(box("FrontLintel", -1, 1, 2.4, 6.5, -0.1, 0.1, hw, walk=False), layer=WALL_LAYER))
+    s.append(dict(box("KitchenLintel", 9.9, 10.1, 2.4, 6.5, 11, 13, hw, walk=False), layer=WALL_LAYER))
     # ground floor partitions: lounge | hall, lounge | kitchen, hall | kitchen
     s += wall_z("LoungeWall", 2, 16, 0, 0, WALL_H, iw, gaps=[(4.5, 2.0), (12, 2.0)])
     s += wall_x("HallKitchenWall", 0, 10, 8, 0, WALL_H, iw, gaps=[(3.5, 2.0)])
@@ -194,15 +194,16 @@ def house():
     angle = math.degrees(math.atan2(rise, run))
     n = (0.0, math.cos(math.radians(angle)), -math.sin(math.radians(angle)))
     centre = [8 - 0.1 * n[0], rise / 2 - 0.1 * n[1], 4 - 0.1 * n[2]]
-    s.append(obj("Stairs", centre, [mesh("box", [2, 0.2, length], C["stairs"]), collider([2, 0.2, length]),
-                                    nav([2, 0.2, length], True)], rot=[-angle, 0, 0]))
-    s.append(box("StairWall", 6.9, 7.0, 0, WALL_H, 1, 7, iw, walk=False))
+    s.append(dict(obj("Stairs", centre, [mesh("box", [2, 0.2, length], C["stairs"]), collider([2, 0.2, length]),
+                                         nav([2, 0.2, length], True)], rot=[-angle, 0, 0]), layer=WALL_LAYER))
+    s.append(dict(box("StairWall", 6.9, 7.0, 0, WALL_H, 1, 7, iw, walk=False), layer=WALL_LAYER))
     # the upper floor over the whole house, with the stairwell x 7..9, z 1..7 left open
     top = STOREY
-    s.append(floor("UpperFloorWest", -10, 7, 0, 16, top, C["floorWood"]))
-    s.append(floor("UpperFloorEast", 9, 10, 0, 16, top, C["floorWood"]))
-    s.append(floor("UpperFloorStairTop", 7, 9, 7, 16, top, C["floorWood"]))
-    s.append(floor("UpperFloorStairFoot", 7, 9, 0, 1, top, C["floorWood"]))
+    # (the ground floor's ceiling: on the wall layer, so the follow camera stays under it)
+    s.append(dict(floor("UpperFloorWest", -10, 7, 0, 16, top, C["floorWood"]), layer=WALL_LAYER))
+    s.append(dict(floor("UpperFloorEast", 9, 10, 0, 16, top, C["floorWood"]), layer=WALL_LAYER))
+    s.append(dict(floor("UpperFloorStairTop", 7, 9, 7, 16, top, C["floorWood"]), layer=WALL_LAYER))
+    s.append(dict(floor("UpperFloorStairFoot", 7, 9, 0, 1, top, C["floorWood"]), layer=WALL_LAYER))
     # the rail keeps people off the deep end of the stairwell only; by the top the ramp is a small step
     # below the corridor, and the way onto the 1 m landing stays wide
     s.append(box("StairRail", 6.9, 7.0, top, top + 1.0, 1, 4.5, C["rail"], walk=False))
@@ -486,12 +487,13 @@ def street_door(x, z, inside, outside, width=2.0):
     # The leaf (last: child 0 is the room's volume) is the hinge at the doorway's left edge that the
     # animator's clips turn, with the panel hanging from it. The solid box stays on the root, where the
     # volumes' scripts switch it off while the door is open and on again once it shuts.
-    return obj("FrontDoor", [x, 0, z], [
+    return dict(obj("FrontDoor", [x, 0, z], [
         {"type": "Animator", "fields": {"controller": "door"}},
         collider([width, 2.2, 0.1], center=[0, 1.1, 0])],
         [volume("Inside", -0.9, inside), volume("Outside", 0.9, outside),
          obj("Leaf", [-width / 2, 1.1, 0], children=[
-             obj("Panel", [width / 2, 0, 0], [mesh("box", [width, 2.2, 0.1], [0.55, 0.35, 0.2, 1])])])])
+             obj("Panel", [width / 2, 0, 0], [mesh("box", [width, 2.2, 0.1], [0.55, 0.35, 0.2, 1])])])]),
+        layer=WALL_LAYER)  # shut, a wall to the follow camera
 
 
 def tina_house():
