@@ -17,6 +17,7 @@ void mainmenu::describe(Fields& f) {
     f.field("playerButton", &mainmenu::playerButton);
     f.field("click", &mainmenu::click);
     f.field("resetPanel", &mainmenu::resetPanel);
+    f.field("resetConfirm", &mainmenu::resetConfirm);
     f.field("music", &mainmenu::music);
     f.field("volum", &mainmenu::volum);
     f.field("on", &mainmenu::on);
@@ -30,7 +31,9 @@ void mainmenu::describe(Fields& f) {
     f.op("Rateus", &mainmenu::Rateus);
     f.op("more", &mainmenu::more);
     f.op("yt", &mainmenu::yt);
+    f.op("AskResetData", &mainmenu::AskResetData);
     f.op("ResetData", &mainmenu::ResetData);
+    f.op("CancelResetData", &mainmenu::CancelResetData);
     f.op("ClosePanel", &mainmenu::ClosePanel);
 }
 
@@ -60,7 +63,9 @@ Sequence mainmenu::ShowPlayButton() {
 
 void mainmenu::Update() {
     Log::Debugf("score={}", SettingsStore::Current().GetInt("TotalScore"));
-    if (Input::BackKeyHeld() && !exitscreen->enabled()) Exiitscreen();
+    // The exit question never opens over the reset question.
+    const GameObject* confirm = resetConfirm.TryGet();
+    if (Input::BackKeyHeld() && !exitscreen->enabled() && !(confirm && confirm->activeSelf())) Exiitscreen();
 }
 
 void mainmenu::Click() {
@@ -106,8 +111,20 @@ void mainmenu::Rateus() {
 void mainmenu::more() { Click(); }
 void mainmenu::yt() { Click(); }
 
+// One press on "Delete data" only asks: all progress goes only on the question's Delete.
+void mainmenu::AskResetData() {
+    Click();
+    resetConfirm->SetActive(true);
+}
+
+void mainmenu::CancelResetData() {
+    Click();
+    resetConfirm->SetActive(false);
+}
+
 void mainmenu::ResetData() {
     Click();
+    resetConfirm->SetActive(false);
     SettingsStore::Current().DeleteAll();
     resetPanel->SetActive(true);
     Engine::Get().scenes().LoadScene("MainMenu");

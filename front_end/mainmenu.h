@@ -14,15 +14,16 @@
 
 class Allads;
 
-// The main menu: play, menu music on/off, rating, reset of all data and the exit confirmation on the
-// back key. The click sound plays on this object's audio source; the store page the rating button opens
-// is one of the game's links (content/settings/links.json).
+// The main menu: play, menu music on/off, rating, reset of all data (after a confirmation) and the exit
+// confirmation on the back key. The click sound plays on this object's audio source; the store page the
+// rating button opens is one of the game's links (content/settings/links.json).
 class mainmenu : public engine::Behaviour {
 public:
     engine::Ref<engine::Canvas> exitscreen;          // the exit confirmation, hidden by disabling the canvas
     engine::Ref<engine::GameObject> playerButton;    // the play button, shown 4 s after the menu starts
     engine::AudioClipPtr click;
     engine::Ref<engine::GameObject> resetPanel;
+    engine::Ref<engine::GameObject> resetConfirm;    // "Delete all progress?" with Delete and Cancel
     engine::Ref<engine::AudioSource> music;          // the menu music
     engine::Ref<engine::Image> volum;                // the sound button's picture
     engine::Sprite on;
@@ -39,7 +40,9 @@ public:
     void Rateus();
     void more();
     void yt();
+    void AskResetData();
     void ResetData();
+    void CancelResetData();
     void ClosePanel();
 
     int soundPresses() const { return x; }

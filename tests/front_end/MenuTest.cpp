@@ -280,6 +280,7 @@ TEST_F(MenuTest, ResettingTheDataBringsThePrivacyNoticeBack) {
     EnterMenuAgain();
     world.Advance(4.1);
     ASSERT_TRUE(world.Press("/MainCanvas/Reset"));
+    ASSERT_TRUE(world.Press("/ResetConfirm/Panel/Delete"));
     world.Step();
     EXPECT_EQ(ActiveScene(), "MainMenu");
     EXPECT_FALSE(store->HasKey("TotalScore"));
@@ -290,6 +291,52 @@ TEST_F(MenuTest, ResettingTheDataBringsThePrivacyNoticeBack) {
     EXPECT_FALSE(world.Find("/MainCanvas/Play")->activeSelf());  // the play button comes 4 s after the load
     world.Advance(0.3);
     EXPECT_TRUE(world.Find("/MainCanvas/Play")->activeSelf());
+}
+
+// "Delete data" only asks; the menu behind the question takes no press, nor the back key's exit question.
+TEST_F(MenuTest, DeletingTheDataAsksFirstAndOnlyDeleteResets) {
+    store->SetInt("TotalScore", 900);
+    store->SetInt("SavedQuest", 5);
+    EnterMenuAgain();
+    world.Advance(4.1);
+    const auto untouched = [&](const char* when) {
+        EXPECT_EQ(store->GetInt("TotalScore"), 900) << when;
+        EXPECT_EQ(store->GetInt("SavedQuest"), 5) << when;
+        EXPECT_EQ(store->GetInt("PrivacyPolicy"), 1) << when;
+        EXPECT_TRUE(Shown("/MainCanvas")) << when;
+        EXPECT_FALSE(Shown("/MainCanvas/ResetPanel")) << when;
+    };
+    ASSERT_TRUE(world.Press("/MainCanvas/Reset"));
+    world.Step(30);
+    untouched("after Delete data alone");
+    ASSERT_TRUE(Shown("/ResetConfirm/Panel"));
+    EXPECT_EQ(world.Find("/ResetConfirm/Panel/Question")->GetComponent<engine::Text>()->text,
+              "Delete all progress? This cannot be undone.");
+    std::string why;
+    for (const char* behind : {"/MainCanvas/Play", "/MainCanvas/Reset", "/MainCanvas/Sound"}) {
+        EXPECT_FALSE(world.Press(behind, &why)) << behind;
+        EXPECT_NE(why.find("covered by /ResetConfirm"), std::string::npos) << behind << ": " << why;
+    }
+    HoldBack(3);
+    EXPECT_FALSE(world.Find("/ExitCanvas")->GetComponent<Canvas>()->enabled());
+
+    ASSERT_TRUE(world.Press("/ResetConfirm/Panel/Cancel"));
+    world.Step(30);
+    untouched("after Cancel");
+    EXPECT_FALSE(Shown("/ResetConfirm"));
+    ASSERT_TRUE(world.Press("/MainCanvas/Play", &why)) << why;  // the menu takes presses again
+    world.Step(4);
+    EXPECT_EQ(ActiveScene(), "InAppPurchase");
+
+    EnterMenuAgain();
+    world.Advance(4.1);
+    ASSERT_TRUE(world.Press("/MainCanvas/Reset"));
+    ASSERT_TRUE(world.Press("/ResetConfirm/Panel/Delete"));
+    world.Step();
+    EXPECT_FALSE(store->HasKey("TotalScore"));
+    EXPECT_FALSE(store->HasKey("SavedQuest"));
+    EXPECT_FALSE(Shown("/ResetConfirm"));
+    EXPECT_TRUE(Shown("/StartCanvas/PrivacyPolicy/Notice"));
 }
 
 TEST(LoadingOnMainMenuTest, FillsOncePerRunThenShowsTheMenuAtOnce) {
