@@ -11,8 +11,10 @@
 #include "engine/kits/AdsService.h"
 #include "engine/platform/SystemServices.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "effects/EffectsRegistration.h"
 #include "front_end/CLManager.h"
 #include "front_end/CLProgress.h"
@@ -317,6 +319,18 @@ TEST_F(MenuTest, DeletingTheDataAsksFirstAndOnlyDeleteResets) {
         EXPECT_FALSE(world.Press(behind, &why)) << behind;
         EXPECT_NE(why.find("covered by /ResetConfirm"), std::string::npos) << behind << ": " << why;
     }
+    // Nothing draws over the question: the rewards' own canvases included.
+    const std::vector<UiElement> drawn = world.engine().GetSystem<UiSystem>()->Elements();
+    bool question = false;
+    for (const UiElement& e : drawn) {
+        const Ref<Graphic> graphic = e.object->GetComponent<Graphic>();
+        if (!graphic || !graphic->enabled()) continue;  // draws nothing
+        const std::string path = e.object->Path();
+        const bool part = path.rfind("/ResetConfirm", 0) == 0;
+        if (question) EXPECT_TRUE(part) << path << " draws over the question";
+        question = question || part;
+    }
+    EXPECT_TRUE(question);
     HoldBack(3);
     EXPECT_FALSE(world.Find("/ExitCanvas")->GetComponent<Canvas>()->enabled());
 
