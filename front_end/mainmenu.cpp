@@ -20,6 +20,7 @@ void mainmenu::describe(Fields& f) {
     f.field("resetConfirm", &mainmenu::resetConfirm);
     f.field("music", &mainmenu::music);
     f.field("volum", &mainmenu::volum);
+    f.field("volumLabel", &mainmenu::volumLabel);
     f.field("on", &mainmenu::on);
     f.field("off", &mainmenu::off);
     f.readOnly("x", &mainmenu::soundPresses);
@@ -52,7 +53,7 @@ void mainmenu::Start() {
     exitscreen->SetEnabled(false);
     StartSequence(ShowPlayButton());
     const bool musicOff = store.GetInt("sound") != 0;
-    volum->sprite = musicOff ? off : on;
+    ShowSound(!musicOff);
     music->SetEnabled(!musicOff);
 }
 
@@ -139,8 +140,16 @@ void mainmenu::ClosePanel() {
 // switches it off, whatever was stored.
 void mainmenu::sound() {
     const bool turnOn = x % 2 == 1;
-    volum->sprite = turnOn ? on : off;
+    ShowSound(turnOn);
     music->SetEnabled(turnOn);
     SettingsStore::Current().SetInt("sound", turnOn ? 0 : 1);
     ++x;
+}
+
+void mainmenu::ShowSound(bool soundOn) {
+    volum->sprite = soundOn ? on : off;
+    if (Text* label = volumLabel.TryGet())
+        label->text = soundOn ? "SOUND ON" : "SOUND OFF";
+    else
+        Log::Errorf("mainmenu: no label for the sound button on {}", gameObject().Path());
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 
 class Allads;
 
@@ -26,6 +27,7 @@ public:
     engine::Ref<engine::GameObject> resetConfirm;    // "Delete all progress?" with Delete and Cancel
     engine::Ref<engine::AudioSource> music;          // the menu music
     engine::Ref<engine::Image> volum;                // the sound button's picture
+    engine::Ref<engine::Text> volumLabel;            // its caption: "SOUND ON" / "SOUND OFF"
     engine::Sprite on;
     engine::Sprite off;
 
@@ -53,6 +55,7 @@ private:
     int x = 0;  // presses of the sound button since the scene started
 
     engine::Sequence ShowPlayButton();
+    void ShowSound(bool soundOn);
     void Click();
     static Allads* Ads();
 };

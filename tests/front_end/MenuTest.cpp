@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/kits/AdsService.h"
 #include "engine/platform/SystemServices.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -201,9 +202,12 @@ TEST_P(SoundButtonTest, PressesAlternateStartingWithOff) {
     EnterMenuAgain();
     auto music = world.Find("/Music")->GetComponent<AudioSource>();
     auto picture = world.Find("/MainCanvas/Sound")->GetComponent<Image>();
+    auto caption = world.Find("/MainCanvas/Sound/Label")->GetComponent<engine::Text>();
+    ASSERT_TRUE(Shown("/MainCanvas/Sound/Label"));
     const auto expect = [&](bool playing, const char* when) {
         EXPECT_EQ(music->enabled(), playing) << when;
         EXPECT_EQ(picture->sprite, playing ? "ui/sound_on" : "ui/sound_off") << when;
+        EXPECT_EQ(caption->text, playing ? "SOUND ON" : "SOUND OFF") << when;
     };
     expect(c.playingAtStart, "at start");
     ASSERT_TRUE(world.Press("/MainCanvas/Sound"));
@@ -235,6 +239,28 @@ TEST_F(MenuTest, TheMenuStartsPlayableAndThePlayButtonComesAfterFourSeconds) {
     world.Step(4);
     EXPECT_EQ(ActiveScene(), "InAppPurchase");
     EXPECT_EQ(shopBuilds, 1);
+}
+
+// "More games" and "Videos" lead nowhere here, so they are not shown; every shown button says what it
+// does with a label of its own.
+TEST_F(MenuTest, ButtonsThatDoNothingStayHiddenAndEveryShownButtonHasALabel) {
+    EnterMenuAgain();
+    world.Advance(4.1);
+    for (const char* hidden : {"/MainCanvas/More", "/MainCanvas/YouTube"}) {
+        EXPECT_FALSE(Shown(hidden)) << hidden;
+        EXPECT_FALSE(world.Press(hidden)) << hidden;
+    }
+    int buttons = 0;
+    world.scene().ForEachObject([&](GameObject& object) {
+        if (!object.GetComponent<Button>() || !object.activeInHierarchy()) return;
+        ++buttons;
+        bool labelled = false;
+        for (const Ref<engine::Text>& text : object.GetComponentsInChildren<engine::Text>())
+            labelled = labelled || (text->gameObject().activeInHierarchy() && text->enabled() && !text->text.empty());
+        EXPECT_TRUE(labelled) << object.Path() << " has no label";
+    });
+    EXPECT_GE(buttons, 4);  // play, sound, rating, reset at least
+    EXPECT_TRUE(Shown("/MainCanvas/RateUs"));
 }
 
 TEST_F(MenuTest, TheMenuShowsTheGamesVersion) {
