@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/kits/VideoPlayer.h"
 
@@ -27,8 +28,11 @@ Sequence VideoLogo::VideoLoop() {
     Finish();
 }
 
+bool VideoLogo::playingOrJustEnded() const { return playing_ || endedFrame_ == Time::frameCount; }
+
 void VideoLogo::Finish() {
     playing_ = false;
+    endedFrame_ = Time::frameCount;
     if (auto player = GetComponent<VideoPlayer>())
         player->SetEnabled(false);
     else

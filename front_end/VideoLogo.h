@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
@@ -22,11 +23,14 @@ public:
     void Update() override;
 
     bool playing() const { return playing_; }
+    // Playing, or ended in this frame (by its time or by a press).
+    bool playingOrJustEnded() const;
 
     static void describe(engine::Fields& f);
 
 private:
     bool playing_ = false;
+    std::int64_t endedFrame_ = -1;
 
     engine::Sequence VideoLoop();
     void Finish();

@@ -8,7 +8,9 @@
 #include "engine/input/Input.h"
 #include "engine/platform/SystemServices.h"
 #include "front_end/Allads.h"
+#include "front_end/LogoPresetation.h"
 #include "front_end/RateUsStarManager.h"
+#include "front_end/VideoLogo.h"
 
 using namespace engine;
 
@@ -23,6 +25,8 @@ void mainmenu::describe(Fields& f) {
     f.field("volumLabel", &mainmenu::volumLabel);
     f.field("on", &mainmenu::on);
     f.field("off", &mainmenu::off);
+    f.field("videoLogo", &mainmenu::videoLogo);
+    f.field("logoScreen", &mainmenu::logoScreen);
     f.readOnly("x", &mainmenu::soundPresses);
     f.op("PlayLevel", &mainmenu::PlayLevel);
     f.op("sound", &mainmenu::sound);
@@ -65,8 +69,19 @@ Sequence mainmenu::ShowPlayButton() {
 void mainmenu::Update() {
     Log::Debugf("score={}", SettingsStore::Current().GetInt("TotalScore"));
     // The exit question never opens over the reset question.
+    if (!Input::BackKeyHeld())
+        backSkipped_ = false;
+    else if (StartUpScreensShowing())
+        backSkipped_ = true;
     const GameObject* confirm = resetConfirm.TryGet();
-    if (Input::BackKeyHeld() && !exitscreen->enabled() && !(confirm && confirm->activeSelf())) Exiitscreen();
+    if (Input::BackKeyHeld() && !backSkipped_ && !exitscreen->enabled() && !(confirm && confirm->activeSelf()))
+        Exiitscreen();
+}
+
+bool mainmenu::StartUpScreensShowing() const {
+    const VideoLogo* video = videoLogo.TryGet();
+    const LogoPresetation* logo = logoScreen.TryGet();
+    return (video && video->playingOrJustEnded()) || (logo && logo->gameObject().activeInHierarchy());
 }
 
 void mainmenu::Click() {

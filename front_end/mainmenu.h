@@ -14,6 +14,8 @@
 #include "engine/ui/Text.h"
 
 class Allads;
+class LogoPresetation;
+class VideoLogo;
 
 // The main menu: play, menu music on/off, rating, reset of all data (after a confirmation) and the exit
 // confirmation on the back key. The click sound plays on this object's audio source; the store page the
@@ -30,6 +32,10 @@ public:
     engine::Ref<engine::Text> volumLabel;            // its caption: "SOUND ON" / "SOUND OFF"
     engine::Sprite on;
     engine::Sprite off;
+    // The start-up screens in front of the menu: a back press made over them skips them and never asks
+    // to exit.
+    engine::Ref<VideoLogo> videoLogo;
+    engine::Ref<LogoPresetation> logoScreen;
 
     void Start() override;
     void Update() override;
@@ -53,9 +59,11 @@ public:
 
 private:
     int x = 0;  // presses of the sound button since the scene started
+    bool backSkipped_ = false;  // the held back key went down over the start-up screens
 
     engine::Sequence ShowPlayButton();
     void ShowSound(bool soundOn);
+    bool StartUpScreensShowing() const;
     void Click();
     static Allads* Ads();
 };

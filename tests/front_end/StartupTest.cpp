@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/kits/VideoPlayer.h"
 #include "engine/platform/SystemServices.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "effects/EffectsRegistration.h"
@@ -257,6 +258,30 @@ TEST_P(StartupSkipTest, OnAFirstLaunchPressesSkipOnlyTheWaits) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, StartupSkipTest, ::testing::ValuesIn(kSkipInputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Escape is a press like any other over the start-up screens: it skips them and never leaves the exit
+// question behind; once the menu is up, a new back press asks as before.
+TEST_F(StartupTest, TheBackKeySkipsTheStartUpScreensWithoutAskingToExit) {
+    store->SetInt("PrivacyPolicy", 1);
+    store->SetInt("NameAdded", 1);
+    Launch();
+    world.Step(10);
+    auto exitQuestion = world.Find("/ExitCanvas")->GetComponent<Canvas>();
+    for (const char* screen : {"the video", "the logo screen"}) {
+        Input::Queue(InputEvent::KeyDown(Key::Escape));
+        world.Step(5);  // held over several frames
+        Input::Queue(InputEvent::KeyUp(Key::Escape));
+        world.Step(5);
+        EXPECT_FALSE(exitQuestion->enabled()) << screen;
+    }
+    EXPECT_TRUE(MenuUp());
+    Input::Queue(InputEvent::PadDown(GamepadButton::B));
+    world.Step();
+    Input::Queue(InputEvent::PadUp(GamepadButton::B));
+    world.Step();
+    EXPECT_TRUE(exitQuestion->enabled());
+    Input::Reset();
+}
 
 // Without a press the video and the logo screen keep their times; moving the mouse or the stick is no press.
 TEST_F(StartupTest, WithoutAPressTheMenuComesAfterTheVideoAndTheLogoScreensFullTime) {
