@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 
 using namespace engine;
@@ -50,6 +51,14 @@ void LogoPresetation::Start() {
 }
 
 void LogoPresetation::Update() {
+    const bool shownBefore = lastUpdate_ == Time::frameCount - 1;
+    lastUpdate_ = Time::frameCount;
+    if (shownBefore && Input::AnyPressDown()) {
+        execution = false;
+        StopAllSequences();
+        StartMainCanvas();
+        return;
+    }
     if (!execution) return;
     Ref<Image> bar = BarImage(loadingBarFiller, gameObject());
     if (!bar) {

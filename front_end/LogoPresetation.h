@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
@@ -6,7 +8,8 @@
 #include "engine/Sequence.h"
 
 // The logo screen with its filling loading bar, shown on the first entry to the main menu in a run.
-// Once the bar is full it hands over to the name screen (no name confirmed yet) or the main menu.
+// Once the bar is full it hands over to the name screen (no name confirmed yet) or the main menu. Any
+// press (key, click, touch, pad button) hands over at once.
 class LogoPresetation : public engine::Behaviour {
 private:
     bool execution = false;  // the loading bar runs
@@ -34,5 +37,9 @@ public:
     static void describe(engine::Fields& f);
 
 private:
+    // The last frame this screen updated in. A press on the frame it comes up belongs to the screen
+    // before it (the video), so only presses while it was already showing count.
+    std::int64_t lastUpdate_ = -1;
+
     engine::Sequence StartMainCanvasLater();
 };

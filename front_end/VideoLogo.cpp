@@ -2,6 +2,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/input/Input.h"
 #include "engine/kits/VideoPlayer.h"
 
 using namespace engine;
@@ -11,11 +13,26 @@ void VideoLogo::describe(Fields& f) { f.field("canvases", &VideoLogo::canvases);
 void VideoLogo::Start() {
     if (!showlogo) return;
     ShowCanvases(false);
+    playing_ = true;
     StartSequence(VideoLoop());
+}
+
+void VideoLogo::Update() {
+    if (!playing_ || !Input::AnyPressDown()) return;
+    StopAllSequences();
+    Finish();
 }
 
 Sequence VideoLogo::VideoLoop() {
     co_await Wait(8.0);
+    Finish();
+}
+
+bool VideoLogo::playingOrJustEnded() const { return playing_ || endedFrame_ == Time::frameCount; }
+
+void VideoLogo::Finish() {
+    playing_ = false;
+    endedFrame_ = Time::frameCount;
     if (auto player = GetComponent<VideoPlayer>())
         player->SetEnabled(false);
     else

@@ -8,7 +8,9 @@
 #include "engine/input/Input.h"
 #include "engine/platform/SystemServices.h"
 #include "front_end/Allads.h"
+#include "front_end/LogoPresetation.h"
 #include "front_end/RateUsStarManager.h"
+#include "front_end/VideoLogo.h"
 
 using namespace engine;
 
@@ -17,10 +19,14 @@ void mainmenu::describe(Fields& f) {
     f.field("playerButton", &mainmenu::playerButton);
     f.field("click", &mainmenu::click);
     f.field("resetPanel", &mainmenu::resetPanel);
+    f.field("resetConfirm", &mainmenu::resetConfirm);
     f.field("music", &mainmenu::music);
     f.field("volum", &mainmenu::volum);
+    f.field("volumLabel", &mainmenu::volumLabel);
     f.field("on", &mainmenu::on);
     f.field("off", &mainmenu::off);
+    f.field("videoLogo", &mainmenu::videoLogo);
+    f.field("logoScreen", &mainmenu::logoScreen);
     f.readOnly("x", &mainmenu::soundPresses);
     f.op("PlayLevel", &mainmenu::PlayLevel);
     f.op("sound", &mainmenu::sound);
@@ -30,7 +36,9 @@ void mainmenu::describe(Fields& f) {
     f.op("Rateus", &mainmenu::Rateus);
     f.op("more", &mainmenu::more);
     f.op("yt", &mainmenu::yt);
+    f.op("AskResetData", &mainmenu::AskResetData);
     f.op("ResetData", &mainmenu::ResetData);
+    f.op("CancelResetData", &mainmenu::CancelResetData);
     f.op("ClosePanel", &mainmenu::ClosePanel);
 }
 
@@ -49,7 +57,7 @@ void mainmenu::Start() {
     exitscreen->SetEnabled(false);
     StartSequence(ShowPlayButton());
     const bool musicOff = store.GetInt("sound") != 0;
-    volum->sprite = musicOff ? off : on;
+    ShowSound(!musicOff);
     music->SetEnabled(!musicOff);
 }
 
@@ -60,7 +68,20 @@ Sequence mainmenu::ShowPlayButton() {
 
 void mainmenu::Update() {
     Log::Debugf("score={}", SettingsStore::Current().GetInt("TotalScore"));
-    if (Input::BackKeyHeld() && !exitscreen->enabled()) Exiitscreen();
+    // The exit question never opens over the reset question.
+    if (!Input::BackKeyHeld())
+        backSkipped_ = false;
+    else if (StartUpScreensShowing())
+        backSkipped_ = true;
+    const GameObject* confirm = resetConfirm.TryGet();
+    if (Input::BackKeyHeld() && !backSkipped_ && !exitscreen->enabled() && !(confirm && confirm->activeSelf()))
+        Exiitscreen();
+}
+
+bool mainmenu::StartUpScreensShowing() const {
+    const VideoLogo* video = videoLogo.TryGet();
+    const LogoPresetation* logo = logoScreen.TryGet();
+    return (video && video->playingOrJustEnded()) || (logo && logo->gameObject().activeInHierarchy());
 }
 
 void mainmenu::Click() {
@@ -106,8 +127,20 @@ void mainmenu::Rateus() {
 void mainmenu::more() { Click(); }
 void mainmenu::yt() { Click(); }
 
+// One press on "Delete data" only asks: all progress goes only on the question's Delete.
+void mainmenu::AskResetData() {
+    Click();
+    resetConfirm->SetActive(true);
+}
+
+void mainmenu::CancelResetData() {
+    Click();
+    resetConfirm->SetActive(false);
+}
+
 void mainmenu::ResetData() {
     Click();
+    resetConfirm->SetActive(false);
     SettingsStore::Current().DeleteAll();
     resetPanel->SetActive(true);
     Engine::Get().scenes().LoadScene("MainMenu");
@@ -122,8 +155,16 @@ void mainmenu::ClosePanel() {
 // switches it off, whatever was stored.
 void mainmenu::sound() {
     const bool turnOn = x % 2 == 1;
-    volum->sprite = turnOn ? on : off;
+    ShowSound(turnOn);
     music->SetEnabled(turnOn);
     SettingsStore::Current().SetInt("sound", turnOn ? 0 : 1);
     ++x;
+}
+
+void mainmenu::ShowSound(bool soundOn) {
+    volum->sprite = soundOn ? on : off;
+    if (Text* label = volumLabel.TryGet())
+        label->text = soundOn ? "SOUND ON" : "SOUND OFF";
+    else
+        Log::Errorf("mainmenu: no label for the sound button on {}", gameObject().Path());
 }

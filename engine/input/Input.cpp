@@ -200,6 +200,12 @@ bool Input::GetKeyDown(Key key) { return key > Key::None && key < Key::Count && 
 bool Input::GetKeyUp(Key key) { return key > Key::None && key < Key::Count && S().keys.up[static_cast<size_t>(key)]; }
 bool Input::AnyKey() { return S().keys.held.any(); }
 
+bool Input::AnyPressDown() {
+    const InputState& s = S();
+    if (s.keys.down.any() || s.mouse.down.any() || s.pad.down.any()) return true;
+    return std::any_of(s.touches.begin(), s.touches.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; });
+}
+
 bool Input::BackKeyHeld() { return GetKey(Key::Escape) || GetButton(GamepadButton::B); }
 bool Input::BackKeyDown() { return GetKeyDown(Key::Escape) || GetButtonDown(GamepadButton::B); }
 

@@ -35,6 +35,8 @@ public:
     static bool GetKeyDown(Key key);
     static bool GetKeyUp(Key key);
     static bool AnyKey();
+    // A key, mouse button, touch or gamepad button went down this frame.
+    static bool AnyPressDown();
 
     // The device's back key: Escape or the gamepad's B button.
     static bool BackKeyHeld();

@@ -10,9 +10,12 @@
 #include "engine/input/Input.h"
 #include "engine/kits/AdsService.h"
 #include "engine/platform/SystemServices.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "effects/EffectsRegistration.h"
 #include "front_end/CLManager.h"
 #include "front_end/CLProgress.h"
@@ -199,9 +202,12 @@ TEST_P(SoundButtonTest, PressesAlternateStartingWithOff) {
     EnterMenuAgain();
     auto music = world.Find("/Music")->GetComponent<AudioSource>();
     auto picture = world.Find("/MainCanvas/Sound")->GetComponent<Image>();
+    auto caption = world.Find("/MainCanvas/Sound/Label")->GetComponent<engine::Text>();
+    ASSERT_TRUE(Shown("/MainCanvas/Sound/Label"));
     const auto expect = [&](bool playing, const char* when) {
         EXPECT_EQ(music->enabled(), playing) << when;
         EXPECT_EQ(picture->sprite, playing ? "ui/sound_on" : "ui/sound_off") << when;
+        EXPECT_EQ(caption->text, playing ? "SOUND ON" : "SOUND OFF") << when;
     };
     expect(c.playingAtStart, "at start");
     ASSERT_TRUE(world.Press("/MainCanvas/Sound"));
@@ -233,6 +239,28 @@ TEST_F(MenuTest, TheMenuStartsPlayableAndThePlayButtonComesAfterFourSeconds) {
     world.Step(4);
     EXPECT_EQ(ActiveScene(), "InAppPurchase");
     EXPECT_EQ(shopBuilds, 1);
+}
+
+// "More games" and "Videos" lead nowhere here, so they are not shown; every shown button says what it
+// does with a label of its own.
+TEST_F(MenuTest, ButtonsThatDoNothingStayHiddenAndEveryShownButtonHasALabel) {
+    EnterMenuAgain();
+    world.Advance(4.1);
+    for (const char* hidden : {"/MainCanvas/More", "/MainCanvas/YouTube"}) {
+        EXPECT_FALSE(Shown(hidden)) << hidden;
+        EXPECT_FALSE(world.Press(hidden)) << hidden;
+    }
+    int buttons = 0;
+    world.scene().ForEachObject([&](GameObject& object) {
+        if (!object.GetComponent<Button>() || !object.activeInHierarchy()) return;
+        ++buttons;
+        bool labelled = false;
+        for (const Ref<engine::Text>& text : object.GetComponentsInChildren<engine::Text>())
+            labelled = labelled || (text->gameObject().activeInHierarchy() && text->enabled() && !text->text.empty());
+        EXPECT_TRUE(labelled) << object.Path() << " has no label";
+    });
+    EXPECT_GE(buttons, 4);  // play, sound, rating, reset at least
+    EXPECT_TRUE(Shown("/MainCanvas/RateUs"));
 }
 
 TEST_F(MenuTest, TheMenuShowsTheGamesVersion) {
@@ -280,6 +308,7 @@ TEST_F(MenuTest, ResettingTheDataBringsThePrivacyNoticeBack) {
     EnterMenuAgain();
     world.Advance(4.1);
     ASSERT_TRUE(world.Press("/MainCanvas/Reset"));
+    ASSERT_TRUE(world.Press("/ResetConfirm/Panel/Delete"));
     world.Step();
     EXPECT_EQ(ActiveScene(), "MainMenu");
     EXPECT_FALSE(store->HasKey("TotalScore"));
@@ -290,6 +319,64 @@ TEST_F(MenuTest, ResettingTheDataBringsThePrivacyNoticeBack) {
     EXPECT_FALSE(world.Find("/MainCanvas/Play")->activeSelf());  // the play button comes 4 s after the load
     world.Advance(0.3);
     EXPECT_TRUE(world.Find("/MainCanvas/Play")->activeSelf());
+}
+
+// "Delete data" only asks; the menu behind the question takes no press, nor the back key's exit question.
+TEST_F(MenuTest, DeletingTheDataAsksFirstAndOnlyDeleteResets) {
+    store->SetInt("TotalScore", 900);
+    store->SetInt("SavedQuest", 5);
+    EnterMenuAgain();
+    world.Advance(4.1);
+    const auto untouched = [&](const char* when) {
+        EXPECT_EQ(store->GetInt("TotalScore"), 900) << when;
+        EXPECT_EQ(store->GetInt("SavedQuest"), 5) << when;
+        EXPECT_EQ(store->GetInt("PrivacyPolicy"), 1) << when;
+        EXPECT_TRUE(Shown("/MainCanvas")) << when;
+        EXPECT_FALSE(Shown("/MainCanvas/ResetPanel")) << when;
+    };
+    ASSERT_TRUE(world.Press("/MainCanvas/Reset"));
+    world.Step(30);
+    untouched("after Delete data alone");
+    ASSERT_TRUE(Shown("/ResetConfirm/Panel"));
+    EXPECT_EQ(world.Find("/ResetConfirm/Panel/Question")->GetComponent<engine::Text>()->text,
+              "Delete all progress? This cannot be undone.");
+    std::string why;
+    for (const char* behind : {"/MainCanvas/Play", "/MainCanvas/Reset", "/MainCanvas/Sound"}) {
+        EXPECT_FALSE(world.Press(behind, &why)) << behind;
+        EXPECT_NE(why.find("covered by /ResetConfirm"), std::string::npos) << behind << ": " << why;
+    }
+    // Nothing draws over the question: the rewards' own canvases included.
+    const std::vector<UiElement> drawn = world.engine().GetSystem<UiSystem>()->Elements();
+    bool question = false;
+    for (const UiElement& e : drawn) {
+        const Ref<Graphic> graphic = e.object->GetComponent<Graphic>();
+        if (!graphic || !graphic->enabled()) continue;  // draws nothing
+        const std::string path = e.object->Path();
+        const bool part = path.rfind("/ResetConfirm", 0) == 0;
+        if (question) EXPECT_TRUE(part) << path << " draws over the question";
+        question = question || part;
+    }
+    EXPECT_TRUE(question);
+    HoldBack(3);
+    EXPECT_FALSE(world.Find("/ExitCanvas")->GetComponent<Canvas>()->enabled());
+
+    ASSERT_TRUE(world.Press("/ResetConfirm/Panel/Cancel"));
+    world.Step(30);
+    untouched("after Cancel");
+    EXPECT_FALSE(Shown("/ResetConfirm"));
+    ASSERT_TRUE(world.Press("/MainCanvas/Play", &why)) << why;  // the menu takes presses again
+    world.Step(4);
+    EXPECT_EQ(ActiveScene(), "InAppPurchase");
+
+    EnterMenuAgain();
+    world.Advance(4.1);
+    ASSERT_TRUE(world.Press("/MainCanvas/Reset"));
+    ASSERT_TRUE(world.Press("/ResetConfirm/Panel/Delete"));
+    world.Step();
+    EXPECT_FALSE(store->HasKey("TotalScore"));
+    EXPECT_FALSE(store->HasKey("SavedQuest"));
+    EXPECT_FALSE(Shown("/ResetConfirm"));
+    EXPECT_TRUE(Shown("/StartCanvas/PrivacyPolicy/Notice"));
 }
 
 TEST(LoadingOnMainMenuTest, FillsOncePerRunThenShowsTheMenuAtOnce) {

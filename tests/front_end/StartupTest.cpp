@@ -8,8 +8,10 @@
 
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
+#include "engine/input/Input.h"
 #include "engine/kits/VideoPlayer.h"
 #include "engine/platform/SystemServices.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "effects/EffectsRegistration.h"
@@ -58,6 +60,20 @@ struct StartupTest : ::testing::Test {
         return o && o->activeInHierarchy();
     }
     float Bar() { return world.Find("/StartCanvas/LogoScreen/LoadingBar/Filler")->GetComponent<Image>()->fillAmount(); }
+    // Steps until the object shows; the frames it took, or -1 when it did not within `limit`.
+    int FramesUntilShown(const std::string& path, int limit) {
+        for (int frames = 0; frames <= limit; ++frames, world.Step())
+            if (Shown(path)) return frames;
+        return -1;
+    }
+    // The menu canvas comes back with the end of the video, beneath the logo screen: it is up once
+    // nothing covers it.
+    bool MenuUp() { return Shown("/MainCanvas") && !Shown("/VideoLogo") && !Shown("/StartCanvas/LogoScreen"); }
+    int FramesUntilMenu(int limit) {
+        for (int frames = 0; frames <= limit; ++frames, world.Step())
+            if (MenuUp()) return frames;
+        return -1;
+    }
     void TypeName(const std::string& name) {
         world.Find("/StartCanvas/NameScreen/NameField")->GetComponent<InputField>()->SetText(name);
     }
@@ -167,6 +183,137 @@ TEST_F(StartupTest, ALaterLaunchSkipsTheNoticeAndTheNameScreenAndKeepsTheName) {
     EXPECT_FALSE(Shown("/StartCanvas/NameScreen"));
     EXPECT_FALSE(Shown("/StartCanvas/LogoScreen"));
     EXPECT_EQ(store->GetString("PlayerName"), "Zoë");
+}
+
+struct SkipInput {
+    const char* name;
+    InputEvent down, up;
+};
+
+const SkipInput kSkipInputs[] = {
+    {"Key", InputEvent::KeyDown(Key::Space), InputEvent::KeyUp(Key::Space)},
+    {"Click", InputEvent::MouseDown({640, 360}), InputEvent::MouseUp({640, 360})},
+    {"Touch", InputEvent::TouchBegan(1, {640, 360}), InputEvent::TouchEnded(1, {640, 360})},
+    {"PadButton", InputEvent::PadDown(GamepadButton::A), InputEvent::PadUp(GamepadButton::A)},
+};
+
+class StartupSkipTest : public StartupTest, public ::testing::WithParamInterface<SkipInput> {
+protected:
+    void Tap() {
+        Input::Queue(GetParam().down);
+        world.Step();
+        Input::Queue(GetParam().up);
+    }
+    void TearDown() override { Input::Reset(); }
+};
+
+// A later launch: one press ends the video, a second the logo screen's wait; a press belongs to the
+// screen it was made on, so the first never ends both.
+TEST_P(StartupSkipTest, APressSkipsTheVideoThenAnotherTheLogoScreen) {
+    store->SetInt("PrivacyPolicy", 1);
+    store->SetInt("NameAdded", 1);
+    Launch();
+    world.Step(10);
+    ASSERT_TRUE(Shown("/VideoLogo"));
+    Tap();
+    EXPECT_EQ(FramesUntilShown("/StartCanvas/LogoScreen", 1), 0);
+    EXPECT_FALSE(Shown("/VideoLogo"));
+    EXPECT_FALSE(world.Find("/VideoLogo")->GetComponent<VideoPlayer>()->enabled());
+    world.Step(30);
+    EXPECT_TRUE(Shown("/StartCanvas/LogoScreen"));  // the video's press left the logo screen alone
+    EXPECT_FALSE(MenuUp());
+    EXPECT_GT(Bar(), 0.05f);  // its bar runs
+    Tap();
+    EXPECT_EQ(FramesUntilMenu(1), 0);
+    EXPECT_FALSE(Shown("/StartCanvas/LogoScreen"));
+    EXPECT_TRUE(Shown("/ExitCanvas"));
+    world.Advance(10.0);  // the logo screen's cancelled hand-over does not come back
+    EXPECT_TRUE(Shown("/MainCanvas"));
+    EXPECT_EQ(world.ErrorCount(), 0);
+}
+
+// A first launch: the presses skip the waits but never answer the privacy notice or the name screen.
+TEST_P(StartupSkipTest, OnAFirstLaunchPressesSkipOnlyTheWaits) {
+    Launch();
+    Tap();
+    EXPECT_EQ(FramesUntilShown("/StartCanvas/PrivacyPolicy/Notice", 1), 0);
+    world.Step(5);
+    Tap();
+    world.Step(5);
+    EXPECT_TRUE(Shown("/StartCanvas/PrivacyPolicy/Notice"));
+    EXPECT_FALSE(store->HasKey("PrivacyPolicy"));
+    ASSERT_TRUE(world.Press("/StartCanvas/PrivacyPolicy/Notice/Accept"));
+    world.Step(5);
+    ASSERT_TRUE(Shown("/StartCanvas/LogoScreen"));
+    Tap();
+    EXPECT_EQ(FramesUntilShown("/StartCanvas/NameScreen", 1), 0);
+    EXPECT_FALSE(Shown("/StartCanvas/LogoScreen"));
+    EXPECT_FALSE(MenuUp());
+    world.Step(5);
+    Tap();
+    world.Step(5);
+    EXPECT_TRUE(Shown("/StartCanvas/NameScreen"));
+    EXPECT_EQ(store->GetInt("NameAdded"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, StartupSkipTest, ::testing::ValuesIn(kSkipInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Escape is a press like any other over the start-up screens: it skips them and never leaves the exit
+// question behind; once the menu is up, a new back press asks as before.
+TEST_F(StartupTest, TheBackKeySkipsTheStartUpScreensWithoutAskingToExit) {
+    store->SetInt("PrivacyPolicy", 1);
+    store->SetInt("NameAdded", 1);
+    Launch();
+    world.Step(10);
+    auto exitQuestion = world.Find("/ExitCanvas")->GetComponent<Canvas>();
+    for (const char* screen : {"the video", "the logo screen"}) {
+        Input::Queue(InputEvent::KeyDown(Key::Escape));
+        world.Step(5);  // held over several frames
+        Input::Queue(InputEvent::KeyUp(Key::Escape));
+        world.Step(5);
+        EXPECT_FALSE(exitQuestion->enabled()) << screen;
+    }
+    EXPECT_TRUE(MenuUp());
+    Input::Queue(InputEvent::PadDown(GamepadButton::B));
+    world.Step();
+    Input::Queue(InputEvent::PadUp(GamepadButton::B));
+    world.Step();
+    EXPECT_TRUE(exitQuestion->enabled());
+    Input::Reset();
+}
+
+// Without a press the video and the logo screen keep their times; moving the mouse or the stick is no press.
+TEST_F(StartupTest, WithoutAPressTheMenuComesAfterTheVideoAndTheLogoScreensFullTime) {
+    store->SetInt("PrivacyPolicy", 1);
+    store->SetInt("NameAdded", 1);
+    Launch();
+    Input::Queue(InputEvent::MouseMove({100, 100}));
+    Input::Queue(InputEvent::PadAxis(GamepadAxis::LeftX, 1.0f));
+    const int frames = FramesUntilMenu(60 * 20);
+    Input::Reset();
+    // 8 s of video, then 5 s of bar and 4 s of wait, at 60 frames a second.
+    EXPECT_GE(frames, 60 * 17 - 3);
+    EXPECT_LE(frames, 60 * 17 + 3);
+}
+
+// Skipped, a later launch reaches the menu in well under two seconds.
+TEST_F(StartupTest, TwoPressesBringTheMenuWithinTwoSeconds) {
+    store->SetInt("PrivacyPolicy", 1);
+    store->SetInt("NameAdded", 1);
+    Launch();
+    int frames = 1;
+    for (int press = 0; press < 2; ++press) {
+        Input::Queue(InputEvent::KeyDown(Key::Return));
+        world.Step();
+        Input::Queue(InputEvent::KeyUp(Key::Return));
+        world.Step();
+        frames += 2;
+    }
+    const int more = FramesUntilMenu(120);
+    Input::Reset();
+    ASSERT_GE(more, 0);
+    EXPECT_LE(frames + more, 120);
 }
 
 TEST_F(StartupTest, ALaterEntryInTheSameRunShowsTheMenuAtOnceAndTheVideoDoesNothing) {

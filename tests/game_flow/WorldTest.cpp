@@ -187,7 +187,7 @@ TEST_F(WorldTest, EveryListedFieldOfEveryComponentReadsAndPrivateStateIsReadOnly
          "*execution mainCanvas ExitCanvas NameCanvas loadSceneAfter loadobj loadingBarFiller "
          "Speed"},
         {"PlayerInfo", "NameObject NameField MainCanvas ExitCanvas"},
-        {"mainmenu", "exitscreen playerButton click resetPanel music volum on off *x"},
+        {"mainmenu", "exitscreen playerButton click resetPanel resetConfirm music volum volumLabel on off videoLogo logoScreen *x"},
         {"CLManager", "level *levelKey levelIcons container lockImage totalLevels *goHome"},
         {"loadingscene", "loadobj loadingBarFiller levelName"},
         {"LoadingOnMainMenu", "loadingBarFiller MainCanvas Speed audioManger"},

@@ -99,6 +99,44 @@ TEST_F(InputTest, GamepadAxesAreClampedAndANaNReadsAsRest) {
     EXPECT_EQ(Input::LeftStick(), glm::vec2(1.0f, 0.0f));
 }
 
+// Only something going down is a press: moves, releases, stick pushes and typed text are not, and a
+// held key is a press only on its first frame.
+TEST_F(InputTest, AnyPressDownIsAKeyMouseTouchOrPadButtonGoingDown) {
+    struct Case {
+        const char* name;
+        InputEvent event;
+        bool press;
+    };
+    InputEvent typed;
+    typed.type = InputEvent::Type::Text;
+    typed.text = "a";
+    const Case cases[] = {
+        {"key", InputEvent::KeyDown(Key::Space), true},
+        {"mouse button", InputEvent::MouseDown({3, 4}, 1), true},
+        {"touch", InputEvent::TouchBegan(2, {3, 4}), true},
+        {"pad button", InputEvent::PadDown(GamepadButton::A), true},
+        {"mouse move", InputEvent::MouseMove({30, 40}), false},
+        {"stick", InputEvent::PadAxis(GamepadAxis::LeftX, 1.0f), false},
+        {"text", typed, false},
+    };
+    for (const Case& c : cases) {
+        Input::Reset();
+        world.Step();
+        EXPECT_FALSE(Input::AnyPressDown()) << c.name << " before";
+        Input::Queue(c.event);
+        world.Step();
+        EXPECT_EQ(Input::AnyPressDown(), c.press) << c.name;
+        world.Step();
+        EXPECT_FALSE(Input::AnyPressDown()) << c.name << " held on";
+    }
+    Input::Queue(InputEvent::PadDown(GamepadButton::DPadUp));
+    world.Step(2);
+    Input::Queue(InputEvent::PadUp(GamepadButton::DPadUp));
+    world.Step();
+    EXPECT_FALSE(Input::AnyPressDown()) << "a release";
+    Input::Reset();
+}
+
 TEST(InputKeyNames, NamesReadBackAndBackMeansEscape) {
     EXPECT_EQ(KeyFromName("back"), Key::Escape);
     EXPECT_EQ(KeyFromName("W"), Key::W);
