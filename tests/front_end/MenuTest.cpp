@@ -353,7 +353,9 @@ TEST_F(MenuTest, DeletingTheDataAsksFirstAndOnlyDeleteResets) {
         if (!graphic || !graphic->enabled()) continue;  // draws nothing
         const std::string path = e.object->Path();
         const bool part = path.rfind("/ResetConfirm", 0) == 0;
-        if (question) EXPECT_TRUE(part) << path << " draws over the question";
+        if (question) {
+            EXPECT_TRUE(part) << path << " draws over the question";
+        }
         question = question || part;
     }
     EXPECT_TRUE(question);
