@@ -13,6 +13,7 @@ struct LogState {
     bool echo = true;
     LogLevel echoLevel = LogLevel::Warning;
     std::FILE* file = nullptr;
+    std::size_t fileBytes = 0;
     Log::Listener listener = nullptr;
 };
 LogState& state() {
@@ -31,8 +32,15 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (s.echo && level >= s.echoLevel) {
         std::fprintf(stderr, "%s %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
     }
-    if (s.file) {
-        std::fprintf(s.file, "%s %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+    // A window left open for hours logs a debug line every frame: past the cap only warnings and errors
+    // reach the file, so it stays a readable size.
+    constexpr std::size_t kFileCap = 8u << 20;
+    if (s.file && (s.fileBytes < kFileCap || level >= LogLevel::Warning)) {
+        const int written =
+            std::fprintf(s.file, "%s %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+        if (written > 0) s.fileBytes += static_cast<std::size_t>(written);
+        if (s.fileBytes >= kFileCap && level < LogLevel::Warning)
+            std::fprintf(s.file, "LOG the log file is full: only warnings and errors follow\n");
         // An error may be the last thing the run says: it is on disk before anything else happens.
         if (level == LogLevel::Error) std::fflush(s.file);
     }
@@ -74,6 +82,7 @@ bool Log::OpenFile(const std::filesystem::path& file, std::string& error) {
     // Fully buffered: a frame's lines cost a copy into memory, the disk is written a block at a time.
     std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
     state().file = f;
+    state().fileBytes = 0;
     return true;
 }
 
