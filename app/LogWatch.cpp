@@ -12,7 +12,7 @@ namespace app {
 const std::vector<ExpectedLine>& LogWatch::Expected() {
     static const std::vector<ExpectedLine> lines = {
         {engine::LogLevel::Debug, "score=",
-         "the main menu writes the coins to the debug log in every frame, as its Update is meant to"},
+         "the main menu and the shop write the coins to the debug log in every frame, as their Update is meant to"},
     };
     return lines;
 }

@@ -41,8 +41,6 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/TypeRegistry.h"
-#include "engine/animation/AnimatorController.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/input/Input.h"
@@ -140,8 +138,8 @@ int FindContent(const app::CommandLine& options, const std::string& program) {
     if (!anySounds)
         engine::Log::Warningf("No sound folder was found (looked at {}): the game plays without sound",
                               fmt::join(sounds, ", "));
-    engine::AudioClip::SetSearchPaths(std::move(sounds));
-    engine::AnimatorController::SetContentRoot(content.dir.string());
+    // The sound folders the look-up chose (an installed game never reaches into a build tree).
+    engine::UseContentFolder(content.dir.string(), std::move(sounds));
     return 0;
 }
 
@@ -247,7 +245,6 @@ public:
         engine::InstallEngineSystems(*engine_);
         if (prepare) prepare(*engine_);
         RegisterTypes(registry_);
-        engine::UseContentFolder(ContentDir(options));
         // Problems with build.json are logged; the game goes on with the scenes it could register.
         engine::RegisterContentScenes(engine_->scenes(), ContentDir(options), registry_);
         if (options.level && !engine_->scenes().FindEntry("MainScene"))

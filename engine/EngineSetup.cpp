@@ -59,15 +59,17 @@ void RegisterAllEngineConsoleCommands(Console& console) {
     RegisterRenderConsoleCommands(console);
 }
 
-void UseContentFolder(const std::string& contentDir) {
+void UseContentFolder(const std::string& contentDir, std::vector<std::string> soundFolders) {
     AnimatorController::SetContentRoot(contentDir);
     TimelineAsset::SetContentRoot(contentDir);
-    std::vector<std::string> sounds{contentDir + "/sounds"};
+    if (soundFolders.empty()) {
+        soundFolders.push_back(contentDir + "/sounds");
 #ifdef SCHOOLDAY_SOUNDS_DIR
-    // The generated clips are build output, not content: a content folder without its own still sounds.
-    if (sounds.front() != SCHOOLDAY_SOUNDS_DIR) sounds.emplace_back(SCHOOLDAY_SOUNDS_DIR);
+        // The generated clips are build output, not content: a content folder without its own still sounds.
+        if (soundFolders.front() != SCHOOLDAY_SOUNDS_DIR) soundFolders.emplace_back(SCHOOLDAY_SOUNDS_DIR);
 #endif
-    AudioClip::SetSearchPaths(std::move(sounds));
+    }
+    AudioClip::SetSearchPaths(std::move(soundFolders));
 }
 
 }  // namespace engine

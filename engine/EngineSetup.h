@@ -2,6 +2,7 @@
 // Everything the engine offers, wired the same way for the game, its tools and its tests.
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -17,7 +18,8 @@ void RegisterAllEngineTypes(TypeRegistry& registry);
 // The console commands each engine subsystem adds to the console's own.
 void RegisterAllEngineConsoleCommands(Console& console);
 // Points the readers of content assets at `contentDir` (the game's --content): animator controllers from its
-// animators/, timelines from its timelines/, sounds from its sounds/ before the clips the build generates.
-void UseContentFolder(const std::string& contentDir);
+// animators/, timelines from its timelines/, sounds from `soundFolders` in that order, or when none are
+// given from its sounds/ before the clips the build generates.
+void UseContentFolder(const std::string& contentDir, std::vector<std::string> soundFolders = {});
 
 }  // namespace engine
