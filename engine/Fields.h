@@ -260,7 +260,7 @@ public:
         def.read = [getter](const FieldOwner& owner, const std::function<void(const void*)>& fn) {
             C* self = owner.As<C>();
             if (!self) return false;
-            const T copy = (self->*getter)();
+            T copy = (self->*getter)();  // not const: a record operation reached by reading may act on it
             fn(&copy);
             return true;
         };
@@ -287,7 +287,7 @@ public:
         def.read = [getter](const FieldOwner& owner, const std::function<void(const void*)>& fn) {
             C* self = owner.As<C>();
             if (!self) return false;
-            const T copy = (self->*getter)();
+            T copy = (self->*getter)();  // not const: a record operation reached by reading may act on it
             fn(&copy);
             return true;
         };
@@ -331,7 +331,7 @@ public:
         def.read = [get](const FieldOwner& owner, const std::function<void(const void*)>& fn) {
             C* self = owner.As<C>();
             if (!self) return false;
-            const T copy = get(*self);
+            T copy = get(*self);  // not const: a record operation reached by reading may act on it
             fn(&copy);
             return true;
         };

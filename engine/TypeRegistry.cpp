@@ -340,19 +340,22 @@ Status RunOp(const TypeRegistry& registry, Component& component, const TypeInfo&
     const std::string_view name = operation.substr(dot + 1);
     const std::string ownerName = fmt::format("{}.{}", type.name, path);
     Status status = Status::Fail(fmt::format("{} could not be reached", ownerName));
-    // Reached as for reading, so that a record held read-only (LevelManager.action) can still act; a
-    // data member hands over the record itself, which the operation may change in place.
-    const std::string error =
-        VisitFieldPath(type.fields, FieldOwner{&component}, path, false, [&](void* value, const ValueType& t) {
-            const Fields* fields = t.RecordFields();
-            if (!fields) {
-                status = Status::Fail(fmt::format("{} is a {}, which has no operations", ownerName, t.Name()));
-                return false;
-            }
-            status = RunOpOn(registry, *fields, FieldOwner{nullptr, value, t.RecordTypeId()}, ownerName, name, given,
-                             parse, result);
+    auto run = [&](void* value, const ValueType& t) {
+        const Fields* fields = t.RecordFields();
+        if (!fields) {
+            status = Status::Fail(fmt::format("{} is a {}, which has no operations", ownerName, t.Name()));
             return false;
-        });
+        }
+        status = RunOpOn(registry, *fields, FieldOwner{nullptr, value, t.RecordTypeId()}, ownerName, name, given,
+                         parse, result);
+        return status.ok;  // kept: a record behind a setter gets the changed copy back
+    };
+    // Reached for writing where the field can be written, so what the operation changes is kept; a record
+    // held read-only (LevelManager.action) is reached as for reading, where a data member hands over the
+    // record itself, which the operation may change in place.
+    std::string error = VisitFieldPath(type.fields, FieldOwner{&component}, path, true, run);
+    if (error.find("is read-only") != std::string::npos)
+        error = VisitFieldPath(type.fields, FieldOwner{&component}, path, false, run);
     if (!error.empty()) return Status::Fail(fmt::format("{}: {}", ownerName, error));
     return status;
 }
