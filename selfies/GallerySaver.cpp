@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/GameObject.h"
@@ -145,8 +146,10 @@ std::filesystem::path GallerySaver::SaveToGallery(const std::filesystem::path& d
         error = fmt::format("GallerySaver: '{}' cannot be written: {}", (dir / safe).string(), std::strerror(errno));
         return {};
     }
+    // mkstemp makes the file for its owner alone; a picture is readable like any file the player saves
+    // (umask is process-wide and this runs on the writer thread, so it is not read here).
+    int failure = ::fchmod(fd, 0644) == 0 ? 0 : errno;
     std::size_t done = 0;
-    int failure = 0;
     while (done < bytes.size() && failure == 0) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) done += static_cast<std::size_t>(n);

@@ -81,6 +81,9 @@ TEST_F(GallerySaverTest, FilesStayInTheGalleryFolderWhateverTheName) {
         EXPECT_EQ(GallerySaver::SafeFileName(c.name), c.file);
         const auto written = GallerySaver::SaveToGallery(c.name, {1, 2, 3});
         EXPECT_EQ(written.parent_path(), dataDir / "gallery");
+        // Readable by the player's other programs, not only by the game's own writer.
+        EXPECT_EQ(std::filesystem::status(written).permissions() & std::filesystem::perms::others_read,
+                  std::filesystem::perms::others_read);
     }
 }
 
